@@ -1,0 +1,82 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace tw {
+
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "Usage: tumblewick [options]\n"
+           "\n"
+           "  --help              show this text and exit\n"
+           "  --headless          no window and no audio device\n"
+           "  --frames N          stop after N frames (60 per second of real time)\n"
+           "  --fixed-dt S        run frames back to back, each S seconds (0 < S <= 1)\n"
+           "  --data-dir DIR      where preferences and caches are kept\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](const std::string& msg) {
+        r.error = "tumblewick: " + msg + " (see --help)";
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return fail("--frames needs a number");
+            if (!ParseLong(v, o.frames) || o.frames <= 0)
+                return fail("--frames needs a positive whole number, not '" + v + "'");
+        } else if (a == "--fixed-dt") {
+            if (!value(v)) return fail("--fixed-dt needs a number of seconds");
+            double d;
+            if (!ParseDouble(v, d) || d <= 0 || d > 1)
+                return fail("--fixed-dt needs seconds between 0 and 1, not '" + v + "'");
+            o.fixedDt = d;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.dataDir = v;
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    return r;
+}
+
+}  // namespace tw

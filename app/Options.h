@@ -1,0 +1,29 @@
+#pragma once
+// The command line: the one front door for people and tests.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    /// Stop after this many frames; 0 runs until the window closes.
+    long frames = 0;
+    /// When set, frames run back to back, each this many seconds long.
+    std::optional<double> fixedDt;
+    /// Where preferences and caches live; empty: the platform's preference path.
+    std::string dataDir;
+};
+
+struct ParseResult {
+    Options options;
+    /// One line for the user when the command line is wrong; empty when it is fine.
+    std::string error;
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace tw

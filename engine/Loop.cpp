@@ -1,0 +1,58 @@
+#include "engine/Loop.h"
+
+#include <algorithm>
+
+#include "engine/platform/Time.h"
+
+namespace tw {
+
+Loop::Loop() : previous(current) {
+    Time::Reset();
+    physics = std::make_unique<PhysicsWorld>();
+    scene = std::make_unique<Scene>();
+    current = this;
+}
+
+Loop::~Loop() {
+    scene.reset();
+    physics.reset();
+    if (current == this) current = previous;
+}
+
+void Loop::Frame(float realDt) {
+    realDt = std::max(realDt, 0.0f);
+    Time::UnscaledDeltaTime = realDt;
+    Time::RealTime += realDt;
+    float scaled = std::min(realDt, Time::MaximumDeltaTime) * std::max(Time::TimeScale, 0.0f);
+    double frameTime = Time::GameTime + scaled;
+
+    accumulator += scaled;
+    stepsLastFrame = 0;
+    // A tiny tolerance keeps a frame of exactly one step from losing it to rounding.
+    while (Time::FixedDeltaTime > 0 && accumulator + 1e-7 >= Time::FixedDeltaTime) {
+        accumulator -= Time::FixedDeltaTime;
+        Time::FixedTime += Time::FixedDeltaTime;
+        Time::InFixedStep = true;
+        Time::DeltaTime = Time::FixedDeltaTime;
+        Time::GameTime = Time::FixedTime;
+        scene->RunFixedUpdate();
+        physics->Step(Time::FixedDeltaTime);
+        Time::InFixedStep = false;
+        ++stepsLastFrame;
+    }
+    if (accumulator < 0) accumulator = 0;
+
+    Time::DeltaTime = scaled;
+    Time::GameTime = frameTime;
+    physics->Interpolate(Time::FixedDeltaTime > 0
+                             ? static_cast<float>(accumulator / Time::FixedDeltaTime)
+                             : 1.0f);
+    scene->RunUpdate();
+    scene->RunLateUpdate();
+    if (Render) Render();
+    scene->RunAfterRender();
+    scene->FlushDestroyed();
+    ++Time::FrameCount;
+}
+
+}  // namespace tw

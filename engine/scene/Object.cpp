@@ -1,0 +1,157 @@
+#include "engine/scene/Object.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/Scene.h"
+
+namespace tw {
+
+namespace {
+uint64_t nextStamp = 0;
+}
+
+Object::Object(Scene* s, std::string n) : name(std::move(n)), scene(s), stamp(++nextStamp) {}
+
+Object::~Object() { life->alive = false; }
+
+Object* Object::Root() {
+    Object* o = this;
+    while (o->parent) o = o->parent;
+    return o;
+}
+
+Object* Object::FindChild(std::string_view childName) const {
+    for (Object* ch : children)
+        if (ch->name == childName && !ch->destroying) return ch;
+    return nullptr;
+}
+
+void Object::SetParent(Object* newParent, bool worldStays) {
+    if (newParent == parent || newParent == this) return;
+    for (Object* p = newParent; p; p = p->parent)
+        if (p == this) return;  // would make a cycle
+    Vec3 wp = Position();
+    Quat wr = Rotation();
+    Vec3 ws = LossyScale();
+    if (parent) std::erase(parent->children, this);
+    parent = newParent;
+    if (parent) parent->children.push_back(this);
+    if (worldStays) {
+        if (parent) {
+            Vec3 ps = parent->LossyScale();
+            localPosition = parent->InverseTransformPoint(wp);
+            localRotation = glm::normalize(glm::inverse(parent->Rotation()) * wr);
+            localScale = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                              ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            localPosition = wp;
+            localRotation = wr;
+            localScale = ws;
+        }
+    }
+    MarkDirty();
+    RefreshActive();
+}
+
+void Object::SetLocalPosition(Vec3 p) {
+    localPosition = p;
+    MarkDirty();
+}
+void Object::SetLocalRotation(Quat q) {
+    localRotation = q;
+    MarkDirty();
+}
+void Object::SetLocalScale(Vec3 s) {
+    localScale = s;
+    MarkDirty();
+}
+
+void Object::MarkDirty() {
+    dirty = true;
+    stamp = ++nextStamp;
+    for (Object* ch : children) ch->MarkDirty();
+}
+
+void Object::UpdateWorld() const {
+    if (!dirty) return;
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                 glm::scale(Mat4(1.0f), localScale);
+    if (parent) {
+        world = parent->LocalToWorld() * local;
+        worldRotation = glm::normalize(parent->Rotation() * localRotation);
+    } else {
+        world = local;
+        worldRotation = localRotation;
+    }
+    dirty = false;
+}
+
+const Mat4& Object::LocalToWorld() const {
+    UpdateWorld();
+    return world;
+}
+
+Mat4 Object::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+Vec3 Object::Position() const { return Vec3(LocalToWorld()[3]); }
+
+Quat Object::Rotation() const {
+    UpdateWorld();
+    return worldRotation;
+}
+
+Vec3 Object::LossyScale() const {
+    Vec3 s = localScale;
+    for (Object* p = parent; p; p = p->parent) s *= p->localScale;
+    return s;
+}
+
+Vec3 Object::TransformPoint(Vec3 p) const { return Vec3(LocalToWorld() * Vec4(p, 1.0f)); }
+
+Vec3 Object::InverseTransformPoint(Vec3 p) const { return Vec3(WorldToLocal() * Vec4(p, 1.0f)); }
+
+void Object::SetPosition(Vec3 p) {
+    localPosition = parent ? parent->InverseTransformPoint(p) : p;
+    MarkDirty();
+}
+
+void Object::SetRotation(Quat q) {
+    localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * q) : q;
+    MarkDirty();
+}
+
+void Object::SetPositionAndRotation(Vec3 p, Quat q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Object::Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation * Euler(eulerDegrees)); }
+
+void Object::SetActive(bool on) {
+    if (activeSelf == on) return;
+    activeSelf = on;
+    RefreshActive();
+}
+
+void Object::RefreshActive() {
+    bool want = activeSelf && (!parent || parent->activeInHierarchy) && !destroying;
+    if (want != activeInHierarchy) {
+        activeInHierarchy = want;
+        // Index loop: callbacks may add components.
+        for (size_t i = 0; i < components.size(); ++i) components[i]->RefreshLive();
+    }
+    for (size_t i = 0; i < children.size(); ++i) children[i]->RefreshActive();
+}
+
+void Object::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object = this;
+    components.push_back(std::move(c));
+    scene->Register(raw);
+    raw->Awake();
+    if (!raw->destroying) raw->RefreshLive();
+}
+
+}  // namespace tw

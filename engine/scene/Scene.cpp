@@ -1,0 +1,191 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+namespace tw {
+
+Scene::Scene() : previous(current) { current = this; }
+
+Scene::~Scene() {
+    tearingDown = true;
+    for (Object* r : Roots()) DestroyImmediate(r);
+    if (current == this) current = previous;
+}
+
+Object* Scene::Create(std::string name, Object* parent) {
+    auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));
+    Object* raw = o.get();
+    raw->slot = objects.size();
+    objects.push_back(std::move(o));
+    if (parent) raw->SetParent(parent, false);
+    raw->activeInHierarchy = raw->activeSelf && (!parent || parent->ActiveInHierarchy());
+    return raw;
+}
+
+std::vector<Object*> Scene::Roots() const {
+    std::vector<Object*> out;
+    for (auto& o : objects)
+        if (!o->parent) out.push_back(o.get());
+    return out;
+}
+
+Object* Scene::Find(std::string_view name) const {
+    for (auto& o : objects)
+        if (o->name == name && !o->destroying) return o.get();
+    return nullptr;
+}
+
+void Scene::Register(Component* c) { order.push_back(c); }
+
+void Scene::Unregister(Component* c) {
+    auto it = std::find(order.begin(), order.end(), c);
+    if (it != order.end()) {
+        *it = nullptr;
+        holes = true;
+    }
+    Compact();
+}
+
+void Scene::Compact() {
+    if (iterating > 0 || !holes) return;
+    std::erase(order, nullptr);
+    holes = false;
+}
+
+template <class F>
+void Scene::Each(F&& f) {
+    ++iterating;
+    // Components added during the pass join the next pass.
+    size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = order[i];
+        if (c && c->live && !c->destroying) f(c);
+    }
+    --iterating;
+    Compact();
+}
+
+void Scene::RunFixedUpdate() {
+    Each([](Component* c) {
+        if (!c->started) {
+            c->started = true;
+            c->Start();
+            if (!c->live || c->destroying) return;
+        }
+        c->FixedUpdate();
+    });
+}
+
+void Scene::RunUpdate() {
+    Each([](Component* c) {
+        if (!c->started) {
+            c->started = true;
+            c->Start();
+            if (!c->live || c->destroying) return;
+        }
+        c->Update();
+    });
+}
+
+void Scene::RunLateUpdate() {
+    Each([](Component* c) {
+        if (c->started) c->LateUpdate();
+    });
+}
+
+void Scene::RunAfterRender() {
+    Each([](Component* c) {
+        if (c->started) c->OnAfterRender();
+    });
+}
+
+void Scene::Destroy(Object* o) {
+    if (!o || o->destroying) return;
+    pendingObjects.push_back(o);
+}
+
+void Scene::Destroy(Component* c) {
+    if (!c || c->destroying) return;
+    pendingComponents.push_back(c);
+}
+
+void Scene::FlushDestroyed() {
+    // Destroys may queue further destroys; run until quiet.
+    while (!pendingObjects.empty() || !pendingComponents.empty()) {
+        auto comps = std::move(pendingComponents);
+        pendingComponents.clear();
+        for (auto& r : comps)
+            if (Component* c = r.Get()) DestroyImmediate(c);
+        auto objs = std::move(pendingObjects);
+        pendingObjects.clear();
+        for (auto& r : objs)
+            if (Object* o = r.Get()) DestroyImmediate(o);
+    }
+}
+
+void Scene::DestroyImmediate(Component* c) {
+    if (!c || c->destroying) return;
+    Object* o = c->object;
+    c->destroying = true;
+    c->RefreshLive();  // OnDisable when it was live
+    c->OnDestroy();
+    c->life->alive = false;
+    Unregister(c);
+    auto it = std::find_if(o->components.begin(), o->components.end(),
+                           [c](auto& p) { return p.get() == c; });
+    if (it != o->components.end()) o->components.erase(it);
+}
+
+void Scene::CollectSubtree(Object* o, std::vector<Object*>& out) {
+    out.push_back(o);
+    for (Object* ch : o->children) CollectSubtree(ch, out);
+}
+
+void Scene::DestroyImmediate(Object* o) {
+    if (!o || o->destroying) return;
+    std::vector<Object*> subtree;
+    CollectSubtree(o, subtree);
+    for (Object* x : subtree) x->destroying = true;
+    // Disable everything first, then destroy, parents before children.
+    for (Object* x : subtree) {
+        x->activeInHierarchy = false;
+        for (size_t i = 0; i < x->components.size(); ++i) {
+            Component* c = x->components[i].get();
+            c->destroying = true;
+            c->RefreshLive();
+        }
+    }
+    for (Object* x : subtree)
+        for (size_t i = 0; i < x->components.size(); ++i) {
+            Component* c = x->components[i].get();
+            c->OnDestroy();
+            c->life->alive = false;
+        }
+    for (Object* x : subtree) {
+        x->life->alive = false;
+        for (auto& c : x->components) {
+            auto it = std::find(order.begin(), order.end(), c.get());
+            if (it != order.end()) {
+                *it = nullptr;
+                holes = true;
+            }
+        }
+    }
+    if (o->parent) std::erase(o->parent->children, o);
+    o->parent = nullptr;
+    // Free children before parents so no child outlives a parent pointer.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        Object* x = *it;
+        x->components.clear();
+        x->children.clear();
+        size_t s = x->slot;
+        if (s != objects.size() - 1) {
+            std::swap(objects[s], objects.back());
+            objects[s]->slot = s;
+        }
+        objects.pop_back();
+    }
+    Compact();
+}
+
+}  // namespace tw
