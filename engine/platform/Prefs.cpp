@@ -47,7 +47,9 @@ uint32_t Crc32(std::string_view data) {
     return c ^ 0xFFFFFFFFu;
 }
 
-bool RawKeyByte(unsigned char b) { return b > 0x20 && b < 0x7F && b != '%' && b != '='; }
+bool RawKeyByte(unsigned char b) {
+    return b > 0x20 && b < 0x7F && b != '%' && b != '=';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -162,8 +164,7 @@ std::string Prefs::Serialize(const std::map<std::string, int32_t>& values) {
         text += '\n';
     }
     char end[48];
-    std::snprintf(end, sizeof end, "%zu %08x\n", values.size(),
-                  static_cast<unsigned>(Crc32(text)));
+    std::snprintf(end, sizeof end, "%zu %08x\n", values.size(), static_cast<unsigned>(Crc32(text)));
     text += EndTag;
     text += end;
     return text;
@@ -243,7 +244,9 @@ bool Prefs::Flush() {
     return true;
 }
 
-void Prefs::Reload() { S().loaded = false; }
+void Prefs::Reload() {
+    S().loaded = false;
+}
 
 Prefs::LoadResult Prefs::LastLoad() {
     Load();

@@ -9,8 +9,12 @@
 namespace tw {
 namespace {
 
-std::string ProgressKey(const Mission& m) { return "tw_m_" + m.Id; }
-std::string ClaimedKey(const Mission& m) { return "tw_mc_" + m.Id; }
+std::string ProgressKey(const Mission& m) {
+    return "tw_m_" + m.Id;
+}
+std::string ClaimedKey(const Mission& m) {
+    return "tw_mc_" + m.Id;
+}
 
 }  // namespace
 
@@ -41,9 +45,15 @@ const Mission* Missions::Find(const std::string& id) {
     return nullptr;
 }
 
-int Missions::Progress(const Mission& m) { return Prefs::GetInt(ProgressKey(m), 0); }
-bool Missions::Done(const Mission& m) { return Progress(m) >= m.Target; }
-bool Missions::Claimed(const Mission& m) { return Prefs::GetInt(ClaimedKey(m), 0) == 1; }
+int Missions::Progress(const Mission& m) {
+    return Prefs::GetInt(ProgressKey(m), 0);
+}
+bool Missions::Done(const Mission& m) {
+    return Progress(m) >= m.Target;
+}
+bool Missions::Claimed(const Mission& m) {
+    return Prefs::GetInt(ClaimedKey(m), 0) == 1;
+}
 
 bool Missions::Claim(const Mission& m) {
     // Only catalogue missions pay out: a look-alike record cannot add stars.
@@ -94,7 +104,9 @@ void Missions::OnSwingStreak(int n) {
     if (n > 2) Hit("sun3");
 }
 
-void Missions::OnCleanLanding() { Add("clean20", 1); }
+void Missions::OnCleanLanding() {
+    Add("clean20", 1);
+}
 
 void Missions::OnFinish(int crashes, int score) {
     if (crashes == 0) Hit("nofall");

@@ -22,11 +22,19 @@ constexpr const char* SlowKey = "tw_slow";
 constexpr const char* TutorialKey = "tw_tutorial";
 constexpr const char* FreeBestKey = "tw_free_best";
 
-std::string BestKey(int map) { return "tw_best_" + std::to_string(map); }
-std::string StarsKey(int map) { return "tw_stars_" + std::to_string(map); }
-std::string SkinKey(SkinSlot slot) { return "tw_skin_" + std::to_string(static_cast<int>(slot)); }
+std::string BestKey(int map) {
+    return "tw_best_" + std::to_string(map);
+}
+std::string StarsKey(int map) {
+    return "tw_stars_" + std::to_string(map);
+}
+std::string SkinKey(SkinSlot slot) {
+    return "tw_skin_" + std::to_string(static_cast<int>(slot));
+}
 
-bool GetBool(const char* key, bool def) { return Prefs::GetInt(key, def ? 1 : 0) == 1; }
+bool GetBool(const char* key, bool def) {
+    return Prefs::GetInt(key, def ? 1 : 0) == 1;
+}
 
 void SetFlushed(const char* key, int value) {
     Prefs::SetInt(key, value);
@@ -45,33 +53,75 @@ int Saturate(int64_t v) {
 
 }  // namespace
 
-int SaveData::Unlocked() { return std::clamp(Prefs::GetInt(UnlockedKey, 1), 1, CampaignMaps); }
-void SaveData::SetUnlocked(int v) { Prefs::SetInt(UnlockedKey, v); }
+int SaveData::Unlocked() {
+    return std::clamp(Prefs::GetInt(UnlockedKey, 1), 1, CampaignMaps);
+}
+void SaveData::SetUnlocked(int v) {
+    Prefs::SetInt(UnlockedKey, v);
+}
 
-bool SaveData::Sound() { return GetBool(SoundKey, true); }
-void SaveData::SetSound(bool on) { SetFlushed(SoundKey, on); }
-bool SaveData::Vibration() { return GetBool(VibrationKey, true); }
-void SaveData::SetVibration(bool on) { SetFlushed(VibrationKey, on); }
-bool SaveData::Shadows() { return GetBool(ShadowsKey, true); }
-void SaveData::SetShadows(bool on) { SetFlushed(ShadowsKey, on); }
-bool SaveData::PostEffects() { return GetBool(PostEffectsKey, true); }
-void SaveData::SetPostEffects(bool on) { SetFlushed(PostEffectsKey, on); }
-bool SaveData::TutorialDone() { return GetBool(TutorialKey, false); }
-void SaveData::SetTutorialDone(bool done) { SetFlushed(TutorialKey, done); }
+bool SaveData::Sound() {
+    return GetBool(SoundKey, true);
+}
+void SaveData::SetSound(bool on) {
+    SetFlushed(SoundKey, on);
+}
+bool SaveData::Vibration() {
+    return GetBool(VibrationKey, true);
+}
+void SaveData::SetVibration(bool on) {
+    SetFlushed(VibrationKey, on);
+}
+bool SaveData::Shadows() {
+    return GetBool(ShadowsKey, true);
+}
+void SaveData::SetShadows(bool on) {
+    SetFlushed(ShadowsKey, on);
+}
+bool SaveData::PostEffects() {
+    return GetBool(PostEffectsKey, true);
+}
+void SaveData::SetPostEffects(bool on) {
+    SetFlushed(PostEffectsKey, on);
+}
+bool SaveData::TutorialDone() {
+    return GetBool(TutorialKey, false);
+}
+void SaveData::SetTutorialDone(bool done) {
+    SetFlushed(TutorialKey, done);
+}
 
 int SaveData::BrightnessIndex() {
     return GetIndex(BrightnessKey, 1, static_cast<int>(BrightnessLevels.size()));
 }
-void SaveData::SetBrightnessIndex(int i) { SetFlushed(BrightnessKey, i); }
-int SaveData::GravityIndex() { return GetIndex(GravityKey, 0, GravityLevelCount); }
-void SaveData::SetGravityIndex(int i) { SetFlushed(GravityKey, i); }
-int SaveData::SlowIndex() { return GetIndex(SlowKey, 0, SlowLevelCount); }
-void SaveData::SetSlowIndex(int i) { SetFlushed(SlowKey, i); }
+void SaveData::SetBrightnessIndex(int i) {
+    SetFlushed(BrightnessKey, i);
+}
+int SaveData::GravityIndex() {
+    return GetIndex(GravityKey, 0, GravityLevelCount);
+}
+void SaveData::SetGravityIndex(int i) {
+    SetFlushed(GravityKey, i);
+}
+int SaveData::SlowIndex() {
+    return GetIndex(SlowKey, 0, SlowLevelCount);
+}
+void SaveData::SetSlowIndex(int i) {
+    SetFlushed(SlowKey, i);
+}
 
-int SaveData::Best(int map) { return Prefs::GetInt(BestKey(map), 0); }
-int SaveData::Stars(int map) { return Prefs::GetInt(StarsKey(map), 0); }
-int SaveData::FreeBest() { return Prefs::GetInt(FreeBestKey, 0); }
-void SaveData::SetFreeBest(int score) { SetFlushed(FreeBestKey, score); }
+int SaveData::Best(int map) {
+    return Prefs::GetInt(BestKey(map), 0);
+}
+int SaveData::Stars(int map) {
+    return Prefs::GetInt(StarsKey(map), 0);
+}
+int SaveData::FreeBest() {
+    return Prefs::GetInt(FreeBestKey, 0);
+}
+void SaveData::SetFreeBest(int score) {
+    SetFlushed(FreeBestKey, score);
+}
 
 bool SaveData::Record(int map, int score, int stars) {
     int previous = Best(map);
@@ -99,7 +149,11 @@ int SaveData::TotalStars() {
     return Saturate(int64_t{MapStars()} + int64_t{Missions::ClaimedStars()});
 }
 
-int SaveData::GetSkin(SkinSlot slot) { return Prefs::GetInt(SkinKey(slot), 0); }
-void SaveData::SetSkin(SkinSlot slot, int index) { SetFlushed(SkinKey(slot).c_str(), index); }
+int SaveData::GetSkin(SkinSlot slot) {
+    return Prefs::GetInt(SkinKey(slot), 0);
+}
+void SaveData::SetSkin(SkinSlot slot, int index) {
+    SetFlushed(SkinKey(slot).c_str(), index);
+}
 
 }  // namespace tw

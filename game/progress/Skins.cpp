@@ -97,9 +97,9 @@ const std::vector<SkinItem>& Skins::Hairs() {
 
 const std::vector<SkinItem>& Skins::HairColors() {
     static const std::vector<SkinItem> t = {
-        Col("Каштан", 0, "#5A3A22"),  Col("Чёрный", 0, "#1E1A18"), Col("Блонд", 2, "#F2D27A"),
-        Col("Рыжий", 3, "#D9622B"),   Col("Синий", 5, "#2E6BFF"),  Col("Розовый", 7, "#FF6FB5"),
-        Col("Лайм", 9, "#B0FC0D"),    Col("Седой", 12, "#E8E8EE"),
+        Col("Каштан", 0, "#5A3A22"), Col("Чёрный", 0, "#1E1A18"), Col("Блонд", 2, "#F2D27A"),
+        Col("Рыжий", 3, "#D9622B"),  Col("Синий", 5, "#2E6BFF"),  Col("Розовый", 7, "#FF6FB5"),
+        Col("Лайм", 9, "#B0FC0D"),   Col("Седой", 12, "#E8E8EE"),
     };
     return t;
 }
@@ -165,13 +165,20 @@ const std::vector<SkinItem>& Skins::Trails() {
 
 const std::vector<SkinItem>& Skins::Of(SkinSlot slot) {
     switch (slot) {
-        case SkinSlot::Outfit: return Outfits();
-        case SkinSlot::Hair: return Hairs();
-        case SkinSlot::HairColor: return HairColors();
-        case SkinSlot::Hat: return Hats();
-        case SkinSlot::Shoes: return Shoes();
-        case SkinSlot::Face: return Faces();
-        default: return Trails();
+        case SkinSlot::Outfit:
+            return Outfits();
+        case SkinSlot::Hair:
+            return Hairs();
+        case SkinSlot::HairColor:
+            return HairColors();
+        case SkinSlot::Hat:
+            return Hats();
+        case SkinSlot::Shoes:
+            return Shoes();
+        case SkinSlot::Face:
+            return Faces();
+        default:
+            return Trails();
     }
 }
 
@@ -182,7 +189,9 @@ const std::string& Skins::SlotName(SkinSlot slot) {
     return names[i >= 0 && i < SlotCount ? i : SlotCount - 1];
 }
 
-bool Skins::IsUnlocked(const SkinItem& item) { return SaveData::TotalStars() >= item.Cost; }
+bool Skins::IsUnlocked(const SkinItem& item) {
+    return SaveData::TotalStars() >= item.Cost;
+}
 
 const SkinItem& Skins::Pick(SkinSlot slot) {
     const auto& table = Of(slot);
@@ -192,7 +201,7 @@ const SkinItem& Skins::Pick(SkinSlot slot) {
 }
 
 Skin Skins::Current() {
-    return {Pick(SkinSlot::Outfit), Pick(SkinSlot::Hair), Pick(SkinSlot::HairColor),
+    return {Pick(SkinSlot::Outfit), Pick(SkinSlot::Hair),  Pick(SkinSlot::HairColor),
             Pick(SkinSlot::Hat),    Pick(SkinSlot::Shoes), Pick(SkinSlot::Face),
             Pick(SkinSlot::Trail)};
 }
