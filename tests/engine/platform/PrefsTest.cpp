@@ -4,8 +4,12 @@
 #include "engine/platform/Paths.h"
 #include "tests/support/TempDataDir.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +192,64 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndTheGameGoesOn) {
     Prefs::Reload();
     EXPECT_EQ(Prefs::LastLoad(), Load::Good);
     EXPECT_EQ(Prefs::GetInt("tw_sound", 1), 0);
+}
+
+// Makes a folder refuse new names while it lives: read-only mode, and for root (whom modes do
+// not stop) the immutable attribute.
+class FrozenFolder {
+  public:
+    explicit FrozenFolder(std::string dir) : dir(std::move(dir)) {
+        ::chmod(this->dir.c_str(), 0555);
+        if (!Works()) immutable = SetImmutable(true);
+    }
+    ~FrozenFolder() {
+        if (immutable) SetImmutable(false);
+        ::chmod(dir.c_str(), 0755);
+    }
+    bool Works() const {
+        std::string probe = dir + "probe";
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+  private:
+    bool SetImmutable(bool on) {
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    std::string dir;
+    bool immutable = false;
+};
+
+TEST_F(PrefsTest, DamagedFileThatCannotBeMovedIsNeverOverwritten) {
+    WriteRaw("damaged");
+    {
+        FrozenFolder frozen(data.Dir());
+        if (!frozen.Works()) GTEST_SKIP() << "cannot make a folder read-only here";
+        EXPECT_EQ(Prefs::GetInt("k", 4), 4);
+        EXPECT_EQ(Prefs::LastLoad(), Load::Damaged);
+        EXPECT_TRUE(Prefs::KeptAside().empty());
+        Prefs::SetInt("k", 5);
+        EXPECT_FALSE(Prefs::Flush());
+        EXPECT_EQ(Contents(PrefsPath()), "damaged");
+    }
+    // Writable again: the damaged file goes aside first, then the store is written.
+    EXPECT_TRUE(Prefs::Flush());
+    ASSERT_FALSE(Prefs::KeptAside().empty());
+    EXPECT_EQ(Contents(Prefs::KeptAside()), "damaged");
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Good);
+    EXPECT_EQ(Prefs::GetInt("k"), 5);
 }
 
 TEST_F(PrefsTest, FailedFlushKeepsValuesAndRetries) {
