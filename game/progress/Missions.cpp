@@ -96,6 +96,18 @@ void Missions::Add(const std::string& id, int amount) {
     SetProgress(*m, static_cast<int>(std::clamp<int64_t>(next, INT32_MIN, m->Target)));
 }
 
+void Missions::OnTrick(const TrickResult& t) {
+    if (t.Flips > 0) Hit("flip1");
+    if (t.Back) Hit("back1");
+    if (t.Flips > 1) Hit("double");
+    if (t.Flips > 2) Hit("triple");
+    if (t.HalfTwists > 1) Hit("twist");
+    if (t.Flips == 1 && t.Back && t.HalfTwists > 1) Hit("full");
+    if (t.Star) Hit("star");
+    if (t.Flips > 0 && t.Position == BodyShape::Layout) Hit("layout");
+    if (t.Flips > 0 && t.Position == BodyShape::Pike) Hit("pike");
+}
+
 void Missions::OnCombo(int combo) {
     if (combo > 4) Hit("combo5");
 }

@@ -3,6 +3,7 @@
 // progress, "tw_mc_<id>" = 1 once claimed), and the gameplay hooks that count them. Hooks are
 // called for the player's athlete only.
 #include "engine/scene/Event.h"
+#include "game/athlete/TrickResult.h"
 #include "game/progress/Mission.h"
 
 #include <string>
@@ -36,6 +37,8 @@ class Missions {
     static void Add(const std::string& id, int amount);
     static void Hit(const std::string& id) { Add(id, 1); }
 
+    /// After each scored trick of the player; one trick may complete several missions.
+    static void OnTrick(const TrickResult& t);
     /// `combo` is the multiplier after the trick.
     static void OnCombo(int combo);
     /// `n` consecutive giant swings so far.

@@ -1,6 +1,7 @@
 #include "game/progress/Missions.h"
 
 #include "engine/platform/Prefs.h"
+#include "game/athlete/Tricks.h"
 #include "game/progress/SaveData.h"
 #include "tests/support/TempDataDir.h"
 
@@ -125,6 +126,28 @@ TEST_F(MissionsTest, HooksAndTheirThresholds) {
     Missions::OnCombo(5);
     Missions::OnSwingStreak(3);
     EXPECT_EQ(completed, (std::vector<std::string>{"combo5", "sun3"}));
+}
+
+// Judged flights as the athlete reports them, and the missions each one completes in order.
+TEST_F(MissionsTest, TricksCompleteTheirMissionsInOrder) {
+    struct Case {
+        const char* what;
+        TrickResult trick;
+        std::vector<std::string> completes;
+    };
+    const std::vector<Case> cases = {
+        {"back double with a full twist: no \"full\", that needs one somersault",
+         Tricks::Evaluate(720, 360, 0, 0.5f, 0, 0), {"flip1", "back1", "double", "twist"}},
+        {"back single full", Tricks::Evaluate(360, 360, 0, 0, 0, 0.4f), {"full", "layout"}},
+        {"star without a somersault", Tricks::Evaluate(0, 0, 0.3f, 0, 0, 0), {"star"}},
+        {"front triple piked", Tricks::Evaluate(-1080, 0, 0, 0.1f, 0.9f, 0), {"triple", "pike"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        completed.clear();
+        Missions::OnTrick(c.trick);
+        EXPECT_EQ(completed, c.completes);
+    }
 }
 
 TEST_F(MissionsTest, FinishWithCrashesAndHighScore) {
