@@ -1,5 +1,7 @@
 #include "game/fx/Sfx.h"
 
+#include "game/progress/SaveData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -56,6 +58,8 @@ void Sfx::OnDestroy() {
 std::vector<std::shared_ptr<const AudioClip>> Sfx::Clips() const {
     return {boing, thud, ding, click, jump, grab, land, fanfare};
 }
+
+bool Sfx::SoundOn() { return SaveData::Sound(); }
 
 void Sfx::Play(const std::shared_ptr<const AudioClip>& clip, float vol, float pitch) {
     if (!SoundOn() || !clip) return;

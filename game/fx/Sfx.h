@@ -24,8 +24,6 @@ class Sfx : public Component {
 
     /// The single instance; callers check it before playing.
     static inline Sfx* I = nullptr;
-    /// The player's sound setting, read by every play call.
-    static inline bool SoundEnabled = true;
 
     ~Sfx() override;
     void Awake() override;
@@ -54,7 +52,7 @@ class Sfx : public Component {
     uint32_t Next() const { return next; }
 
   private:
-    static bool SoundOn() { return SoundEnabled; }
+    static bool SoundOn();
 
     // 1 + a·(2r − 1): a random pitch factor within ±a.
     float Jitter(float a);

@@ -12,6 +12,8 @@
 #include "engine/audio/Mixer.h"
 #include "engine/scene/Scene.h"
 #include "game/fx/Sfx.h"
+#include "game/progress/SaveData.h"
+#include "tests/support/TempDataDir.h"
 
 namespace tw {
 namespace {
@@ -88,15 +90,13 @@ std::vector<double> RefLandKnock(size_t n) {
     return s;
 }
 
-class SfxTest : public ::testing::Test {
+class SfxTest : public DataDirTest {
   protected:
     void SetUp() override {
         ASSERT_EQ(Audio::Current(), Audio::Output::None) << "the tests advance the mixer by hand";
-        Sfx::SoundEnabled = true;
         root = scene.Create("Tumblewick");
         sfx = root->Add<Sfx>();
     }
-    void TearDown() override { Sfx::SoundEnabled = true; }
 
     const AudioClip& ClipNamed(const std::string& name) const {
         for (auto& c : sfx->Clips())
@@ -279,7 +279,7 @@ TEST_F(SfxTest, CallsTakeTheSourcesInTurnAndTheNinthCutsOffTheFirst) {
 }
 
 TEST_F(SfxTest, SoundOffPlaysNothingAndKeepsThePool) {
-    Sfx::SoundEnabled = false;
+    SaveData::SetSound(false);
     for (const Call& c : Calls) c.play(*sfx);
     sfx->Play(sfx->Clips()[0], 1, 1);
     EXPECT_EQ(sfx->Next(), 0u);
@@ -288,7 +288,7 @@ TEST_F(SfxTest, SoundOffPlaysNothingAndKeepsThePool) {
         EXPECT_FALSE(sfx->Source(i)->Clip());
     }
 
-    Sfx::SoundEnabled = true;
+    SaveData::SetSound(true);
     sfx->Play(nullptr, 1, 1);
     EXPECT_EQ(sfx->Next(), 0u) << "a missing clip plays nothing either";
     sfx->Thud();
