@@ -8,8 +8,23 @@ Scene::Scene() : previous(current) { current = this; }
 
 Scene::~Scene() {
     tearingDown = true;
-    for (Object* r : Roots()) DestroyImmediate(r);
-    if (current == this) current = previous;
+    // Handles, not pointers: one root's OnDestroy may take another root down with it.
+    std::vector<Ref<Object>> roots;
+    for (Object* r : Roots()) roots.push_back(r);
+    for (auto& r : roots)
+        if (Object* o = r.Get()) DestroyImmediate(o);
+    // Whatever the callbacks created meanwhile.
+    while (!objects.empty()) DestroyImmediate(objects.back()->Root());
+    // Unlink from the chain of live scenes even when not destroyed last.
+    if (current == this) {
+        current = previous;
+    } else {
+        for (Scene* s = current; s; s = s->previous)
+            if (s->previous == this) {
+                s->previous = previous;
+                break;
+            }
+    }
 }
 
 Object* Scene::Create(std::string name, Object* parent) {
@@ -65,25 +80,27 @@ void Scene::Each(F&& f) {
     Compact();
 }
 
-void Scene::RunFixedUpdate() {
+void Scene::RunStarts() {
+    // Nothing is touched after Start returns: it may have destroyed its own component.
     Each([](Component* c) {
         if (!c->started) {
             c->started = true;
             c->Start();
-            if (!c->live || c->destroying) return;
         }
-        c->FixedUpdate();
+    });
+}
+
+void Scene::RunFixedUpdate() {
+    RunStarts();
+    Each([](Component* c) {
+        if (c->started) c->FixedUpdate();
     });
 }
 
 void Scene::RunUpdate() {
+    RunStarts();
     Each([](Component* c) {
-        if (!c->started) {
-            c->started = true;
-            c->Start();
-            if (!c->live || c->destroying) return;
-        }
-        c->Update();
+        if (c->started) c->Update();
     });
 }
 
@@ -161,6 +178,13 @@ void Scene::DestroyImmediate(Object* o) {
             c->OnDestroy();
             c->life->alive = false;
         }
+    // Objects created under the dying tree by those callbacks die with it.
+    for (Object* x : subtree) {
+        std::vector<Object*> late;
+        for (Object* ch : x->children)
+            if (!ch->destroying) late.push_back(ch);
+        for (Object* ch : late) DestroyImmediate(ch);
+    }
     for (Object* x : subtree) {
         x->life->alive = false;
         for (auto& c : x->components) {

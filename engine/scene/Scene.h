@@ -25,7 +25,8 @@ public:
     void DestroyImmediate(Object* o);
     void DestroyImmediate(Component* c);
 
-    // The loop calls these in frame order.
+    // The loop calls these in frame order. Every component that has not started yet starts
+    // (in creation order) before the first fixed or per-frame update it takes part in.
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
@@ -64,6 +65,7 @@ private:
     template <class F>
     void Each(F&& f);
     void Compact();
+    void RunStarts();
     void CollectSubtree(Object* o, std::vector<Object*>& out);
 
     static inline Scene* current = nullptr;
