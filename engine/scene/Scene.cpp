@@ -31,6 +31,7 @@ Object* Scene::Create(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));
     Object* raw = o.get();
     raw->slot = objects.size();
+    raw->serial = ++lastSerial;
     objects.push_back(std::move(o));
     if (parent) raw->SetParent(parent, false);
     raw->activeInHierarchy = raw->activeSelf && (!parent || parent->ActiveInHierarchy());
@@ -41,12 +42,24 @@ std::vector<Object*> Scene::Roots() const {
     std::vector<Object*> out;
     for (auto& o : objects)
         if (!o->parent) out.push_back(o.get());
+    // The object list is reordered by removals; creation order is the stable one.
+    std::sort(out.begin(), out.end(), [](Object* a, Object* b) { return a->serial < b->serial; });
     return out;
 }
 
+namespace {
+Object* FindIn(Object* o, std::string_view name) {
+    if (o->IsDestroying()) return nullptr;
+    if (o->name == name) return o;
+    for (Object* ch : o->Children())
+        if (Object* hit = FindIn(ch, name)) return hit;
+    return nullptr;
+}
+}  // namespace
+
 Object* Scene::Find(std::string_view name) const {
-    for (auto& o : objects)
-        if (o->name == name && !o->destroying) return o.get();
+    for (Object* r : Roots())
+        if (Object* hit = FindIn(r, name)) return hit;
     return nullptr;
 }
 

@@ -36,6 +36,7 @@ public:
 
     /// First object with this name (depth-first over roots), or null.
     Object* Find(std::string_view name) const;
+    /// Top-level objects in creation order.
     std::vector<Object*> Roots() const;
     size_t ObjectCount() const { return objects.size(); }
 
@@ -75,6 +76,7 @@ private:
     std::vector<Component*> order;  // creation order; null where removed
     std::vector<Ref<Object>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
+    uint64_t lastSerial = 0;
     int iterating = 0;
     bool holes = false;
     bool tearingDown = false;

@@ -159,6 +159,30 @@ TEST_F(InputTest, SdlKeysTranslate) {
     }
 }
 
+TEST_F(InputTest, LosingFocusReleasesEverything) {
+    // The key-up of a key held while the window loses focus never arrives.
+    for (Uint32 type : {Uint32(SDL_WINDOWEVENT), Uint32(SDL_APP_WILLENTERBACKGROUND)}) {
+        Reset();
+        Handle(KeyEvent(SDL_KEYDOWN, SDLK_d, SDL_SCANCODE_D));
+        Handle(Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        Handle(e);
+        EXPECT_FALSE(Input::Held(Key::D)) << type;
+        EXPECT_TRUE(Input::WentUp(Key::D));
+        EXPECT_TRUE(Input::Pointers().empty());
+    }
+    // Other window events change nothing.
+    Reset();
+    Handle(KeyEvent(SDL_KEYDOWN, SDLK_d, SDL_SCANCODE_D));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_RESIZED;
+    Handle(e);
+    EXPECT_TRUE(Input::Held(Key::D));
+}
+
 TEST_F(InputTest, UnknownKeysAndRepeatsAreIgnored) {
     Handle(KeyEvent(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK));
     Handle(KeyEvent(SDL_KEYDOWN, SDLK_KP_5, SDL_SCANCODE_KP_5));

@@ -390,6 +390,24 @@ TEST(SceneCurrentTest, DestroyedOutOfOrderLeavesNoDanglingCurrent) {
     EXPECT_EQ(Scene::Current(), nullptr);
 }
 
+TEST_F(LifecycleTest, RootsAndFindFollowCreationOrderWhateverWasDestroyed) {
+    Object* first = scene.Create("dup");
+    Object* a = scene.Create("a");
+    Object* b = scene.Create("b");
+    Object* second = scene.Create("dup");
+    Object* nested = scene.Create("deep", a);
+    scene.Create("deep", b);
+    scene.DestroyImmediate(first);
+    EXPECT_EQ(scene.Roots(), (std::vector<Object*>{a, b, second}));
+    EXPECT_EQ(scene.Find("dup"), second);
+    // Depth-first: the first root's subtree before the next root.
+    EXPECT_EQ(scene.Find("deep"), nested);
+    Object* third = scene.Create("dup");
+    scene.DestroyImmediate(a);
+    EXPECT_EQ(scene.Roots(), (std::vector<Object*>{b, second, third}));
+    EXPECT_EQ(scene.Find("dup"), second);
+}
+
 TEST_F(LifecycleTest, FindAndQueries) {
     Object* root = scene.Create("root");
     Object* child = scene.Create("child", root);
