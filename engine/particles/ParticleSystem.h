@@ -1,0 +1,98 @@
+#pragma once
+// A CPU-simulated particle emitter on a scene object. It advances on the scaled game clock in
+// Update (so slow motion and pause apply); Simulate() advances it by hand.
+//
+// Emission follows cycles of Main.Duration seconds: a steady rate plus bursts at given times
+// into the cycle. A looping system starts a new cycle at the end of each one; a one-shot
+// stops emitting and stays alive until its last particle dies. The shape is placed by the
+// object's position and rotation (the object's scale does not stretch it).
+//
+// Every system has its own seeded generator: the same seed, settings and calls give the same
+// particles. New systems take successive seeds from a fixed sequence.
+#include <cstdint>
+#include <vector>
+
+#include "engine/particles/Particle.h"
+#include "engine/particles/ParticleModules.h"
+#include "engine/particles/ParticleRandom.h"
+#include "engine/particles/SpriteGeometry.h"
+#include "engine/scene/Component.h"
+
+namespace tw {
+
+class ParticleSystem : public Component {
+public:
+    /// Time step used to run a prewarmed system ahead.
+    static constexpr float PrewarmStep = 0.1f;
+
+    ParticleSystem();
+
+    MainModule Main;
+    EmissionModule Emission;
+    ShapeModule Shape;
+    ColorOverLifetimeModule ColorOverLifetime;
+    SizeOverLifetimeModule SizeOverLifetime;
+    NoiseModule Noise;
+
+    /// Starts (or resumes) emitting from the beginning of a cycle. Slots for
+    /// Main.MaxParticles particles are reserved here. A looping, prewarmed system that was not
+    /// playing first runs ahead until it is full.
+    void Play();
+    /// Stops emitting; live particles finish their lives.
+    void Stop();
+    /// Removes every live particle.
+    void Clear();
+    /// Emits count particles now (within the cap), whether or not the system plays.
+    void Emit(int count);
+    /// Advances by dt seconds: moves, ages and removes particles, then emits.
+    void Simulate(float dt);
+
+    bool IsPlaying() const { return playing; }
+    bool IsEmitting() const { return emitting; }
+    /// Emitting, or some particle still alive.
+    bool IsAlive() const { return emitting || !particles.empty(); }
+    int ParticleCount() const { return static_cast<int>(particles.size()); }
+    /// Seconds into the current cycle.
+    float CycleTime() const { return time; }
+
+    uint32_t Seed() const { return seed; }
+    /// Restarts the generator from seed.
+    void SetSeed(uint32_t s);
+
+    /// Live particles in the simulation space, oldest first.
+    const std::vector<Particle>& Particles() const { return particles; }
+    /// Particle slots reserved.
+    size_t Capacity() const { return particles.capacity(); }
+    Vec3 WorldPosition(const Particle& p) const;
+    /// Start colour times the colour over lifetime.
+    Color CurrentColor(const Particle& p) const;
+    /// Start size times the size over lifetime.
+    float CurrentSize(const Particle& p) const;
+
+    /// Appends one camera-facing square per particle, spanned by the camera's right and up.
+    void BuildBillboards(Quat cameraRotation, SpriteGeometry& out) const;
+
+    /// The gravity particles fall by: the physics world's, or standard gravity without one.
+    static Vec3 WorldGravity();
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Advance(Particle& p, float dt, Vec3 gravity) const;
+    void EmitOne(float advance, Vec3 gravity);
+    void EmitSegment(float from, float to, float stepEnd, Vec3 gravity);
+    void Reserve();
+    Vec3 GravityInSpace() const;
+
+    std::vector<Particle> particles;
+    ParticleRandom rng;
+    uint32_t seed = 1;
+    float time = 0;
+    float rateCarry = 0;
+    double noiseTime = 0;
+    bool playing = false;
+    bool emitting = false;
+};
+
+}  // namespace tw

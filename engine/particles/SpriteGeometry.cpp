@@ -1,0 +1,36 @@
+#include "engine/particles/SpriteGeometry.h"
+
+namespace tw {
+
+void SpriteGeometry::Clear() {
+    Positions.clear();
+    UVs.clear();
+    Colors.clear();
+    Indices.clear();
+}
+
+void SpriteGeometry::AddVertex(Vec3 p, Vec2 uv, Color c) {
+    Positions.push_back(p);
+    UVs.push_back(uv);
+    Colors.push_back(c);
+}
+
+void SpriteGeometry::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
+    Indices.push_back(a);
+    Indices.push_back(b);
+    Indices.push_back(c);
+}
+
+void SpriteGeometry::AddBillboard(Vec3 center, float size, Vec3 right, Vec3 up, Color color) {
+    Vec3 r = right * (0.5f * size);
+    Vec3 u = up * (0.5f * size);
+    auto base = static_cast<uint32_t>(Positions.size());
+    AddVertex(center - r - u, {0, 0}, color);
+    AddVertex(center + r - u, {1, 0}, color);
+    AddVertex(center + r + u, {1, 1}, color);
+    AddVertex(center - r + u, {0, 1}, color);
+    AddTriangle(base, base + 1, base + 2);
+    AddTriangle(base, base + 2, base + 3);
+}
+
+}  // namespace tw

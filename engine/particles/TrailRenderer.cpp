@@ -1,0 +1,61 @@
+#include "engine/particles/TrailRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/Time.h"
+#include "engine/scene/Object.h"
+
+namespace tw {
+
+void TrailRenderer::Record() {
+    double now = tw::Time::GameTime;
+    double life = std::max(Time, 0.0f);
+    auto expired = std::find_if(points.begin(), points.end(),
+                                [&](const Point& p) { return now - p.Time <= life; });
+    points.erase(points.begin(), expired);
+    if (!Emitting) return;
+    Vec3 pos = GetObject()->Position();
+    if (points.empty() || glm::distance(points.back().Position, pos) >= MinVertexDistance)
+        points.push_back({pos, now});
+}
+
+void TrailRenderer::BuildRibbon(Vec3 cameraPosition, SpriteGeometry& out) const {
+    if (!(Time > 0.0f)) return;
+    double now = tw::Time::GameTime;
+    struct Vertex {
+        Vec3 p;
+        float u;
+    };
+    std::vector<Vertex> line;
+    line.reserve(points.size() + 1);
+    if (Emitting) line.push_back({GetObject()->Position(), 0.0f});
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        if (!line.empty() && glm::distance(line.back().p, it->Position) < 1e-5f) continue;
+        line.push_back({it->Position, Clamp01(static_cast<float>((now - it->Time) / Time))});
+    }
+    if (line.size() < 2) return;
+
+    auto base = static_cast<uint32_t>(out.Positions.size());
+    Vec3 lastSide(0, 1, 0);
+    for (size_t i = 0; i < line.size(); ++i) {
+        Vec3 a = line[i > 0 ? i - 1 : i].p;
+        Vec3 b = line[i + 1 < line.size() ? i + 1 : i].p;
+        Vec3 side = glm::cross(b - a, cameraPosition - line[i].p);
+        float len = glm::length(side);
+        // Seen end-on the ribbon has no good side; keep the neighbour's.
+        side = len > 1e-8f ? side / len : lastSide;
+        lastSide = side;
+        float half = 0.5f * WidthCurve.Evaluate(line[i].u);
+        Color c = ColorGradient.Evaluate(line[i].u);
+        out.AddVertex(line[i].p - side * half, {line[i].u, 0.0f}, c);
+        out.AddVertex(line[i].p + side * half, {line[i].u, 1.0f}, c);
+    }
+    for (uint32_t i = 0; i + 1 < line.size(); ++i) {
+        uint32_t v = base + 2 * i;
+        out.AddTriangle(v, v + 1, v + 3);
+        out.AddTriangle(v, v + 3, v + 2);
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,54 @@
+#pragma once
+// A ribbon behind a moving object. While emitting it records the object's world position
+// whenever it has moved at least MinVertexDistance from the last recorded point; points older
+// than Time seconds of game time drop off. The ribbon runs from the object (0) to the oldest
+// point (1) by age, so width and colour are read at age / Time and the tail thins away
+// smoothly instead of popping.
+#include <vector>
+
+#include "engine/particles/ParticleCurve.h"
+#include "engine/particles/ParticleGradient.h"
+#include "engine/particles/SpriteGeometry.h"
+#include "engine/scene/Component.h"
+
+namespace tw {
+
+class TrailRenderer : public Component {
+public:
+    struct Point {
+        Vec3 Position;
+        /// Game time it was recorded at.
+        double Time;
+    };
+
+    /// Seconds a point lives.
+    float Time = 5.0f;
+    /// Metres the object must move before a new point is recorded.
+    float MinVertexDistance = 0.1f;
+    /// Width in metres from the head (0) to the tail (1).
+    ParticleCurve WidthCurve = 1.0f;
+    ParticleGradient ColorGradient;
+    /// When off no points are recorded and the ribbon no longer reaches to the object; the
+    /// recorded ones still age away.
+    bool Emitting = true;
+    bool CastShadows = false;
+
+    /// Forgets every point.
+    void Clear() { points.clear(); }
+    /// Recorded points, oldest first.
+    const std::vector<Point>& Points() const { return points; }
+
+    /// Records the object's position now (if far enough from the last point) and drops the
+    /// expired points. LateUpdate calls it each frame.
+    void Record();
+    /// Appends a ribbon that turns its face to the camera at cameraPosition: two vertices per
+    /// point, u from 0 at the head to 1 at the tail, v 0 and 1 across.
+    void BuildRibbon(Vec3 cameraPosition, SpriteGeometry& out) const;
+
+    void LateUpdate() override { Record(); }
+
+private:
+    std::vector<Point> points;
+};
+
+}  // namespace tw
