@@ -29,8 +29,9 @@ void SpriteGeometry::AddBillboard(Vec3 center, float size, Vec3 right, Vec3 up, 
     AddVertex(center + r - u, {1, 0}, color);
     AddVertex(center + r + u, {1, 1}, color);
     AddVertex(center - r + u, {0, 1}, color);
-    AddTriangle(base, base + 1, base + 2);
-    AddTriangle(base, base + 2, base + 3);
+    // Front faces toward the viewer: (b - a) x (c - a) along -forward = -(right x up).
+    AddTriangle(base, base + 2, base + 1);
+    AddTriangle(base, base + 3, base + 2);
 }
 
 }  // namespace tw

@@ -409,6 +409,13 @@ TEST_F(ParticleSystemTest, BillboardsFaceTheCamera) {
         EXPECT_EQ(g.Colors[size_t(4 * i + 3)], ps->Main.StartColor.Min);
     }
     for (uint32_t idx : g.Indices) EXPECT_LT(idx, 12u);
+    // Front faces look back at the camera.
+    for (int t = 0; t < g.TriangleCount(); ++t) {
+        Vec3 a = g.Positions[g.Indices[size_t(3 * t)]],
+             b = g.Positions[g.Indices[size_t(3 * t + 1)]],
+             c = g.Positions[g.Indices[size_t(3 * t + 2)]];
+        EXPECT_LT(glm::dot(glm::cross(b - a, c - a), fwd), 0.0f);
+    }
 }
 
 TEST_F(ParticleSystemTest, RunsOnTheScaledClockThroughTheLoop) {

@@ -95,6 +95,13 @@ TEST_F(TrailRendererTest, RibbonFacesTheCameraWithWidthAndColourByAge) {
         EXPECT_NEAR(c.r, 1 - u, 1e-4f);
         EXPECT_NEAR(c.b, u, 1e-4f);
     }
+    // Front faces toward the camera.
+    for (int t = 0; t < g.TriangleCount(); ++t) {
+        Vec3 a = g.Positions[g.Indices[size_t(3 * t)]],
+             b = g.Positions[g.Indices[size_t(3 * t + 1)]],
+             c = g.Positions[g.Indices[size_t(3 * t + 2)]];
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), cam - a), 0.0f);
+    }
     EXPECT_EQ(g.UVs[0].x, 0.0f);
     EXPECT_EQ(g.Positions[0] + g.Positions[1], 2.0f * obj->Position());
 }
