@@ -238,6 +238,7 @@ void ParticleSystem::BuildBillboards(Quat cameraRotation, SpriteGeometry& out) c
     bool local = Main.Space == SimulationSpace::Local;
     Vec3 origin = local ? o->Position() : Vec3(0.0f);
     Quat rot = local ? o->Rotation() : Quat(1, 0, 0, 0);
+    out.Reserve(out.VertexCount() + 4 * ParticleCount(), out.TriangleCount() + 2 * ParticleCount());
     for (const Particle& p : particles)
         out.AddBillboard(origin + rot * p.Position, CurrentSize(p), right, up, CurrentColor(p));
 }

@@ -1,5 +1,7 @@
 #include "engine/particles/SpriteGeometry.h"
 
+#include <algorithm>
+
 namespace tw {
 
 void SpriteGeometry::Clear() {
@@ -7,6 +9,14 @@ void SpriteGeometry::Clear() {
     UVs.clear();
     Colors.clear();
     Indices.clear();
+}
+
+void SpriteGeometry::Reserve(int vertices, int triangles) {
+    auto v = static_cast<size_t>(std::max(vertices, 0));
+    Positions.reserve(v);
+    UVs.reserve(v);
+    Colors.reserve(v);
+    Indices.reserve(3 * static_cast<size_t>(std::max(triangles, 0)));
 }
 
 void SpriteGeometry::AddVertex(Vec3 p, Vec2 uv, Color c) {

@@ -15,6 +15,8 @@ struct SpriteGeometry {
     std::vector<uint32_t> Indices;
 
     void Clear();
+    /// Room for this many vertices and triangles in all.
+    void Reserve(int vertices, int triangles);
     int VertexCount() const { return static_cast<int>(Positions.size()); }
     int TriangleCount() const { return static_cast<int>(Indices.size() / 3); }
     /// A square of side size centred on center, spanned by right and up (unit vectors);
