@@ -1,0 +1,26 @@
+#pragma once
+// Judges a flight from its accumulators (somersault and twist angle, seconds in each shape)
+// into points and a Russian gymnastics name. Stateless.
+#include <string>
+
+#include "game/athlete/TrickResult.h"
+
+namespace tw {
+
+class Tricks {
+  public:
+    /// Star shape held at least this long counts.
+    static constexpr float MinStarTime = 0.25f;
+    /// A pike or layout must dominate for longer than this to change the position.
+    static constexpr float MinShapeTime = 0.12f;
+
+    /// flipDeg is signed (positive = backward); twistDeg is the twist turned during the flight;
+    /// the times are seconds spent in the star, tuck, pike and layout shapes.
+    static TrickResult Evaluate(float flipDeg, float twistDeg, float starTime, float tuckT,
+                                float pikeT, float layoutT);
+
+  private:
+    static std::string BuildName(const TrickResult& r);
+};
+
+}  // namespace tw
