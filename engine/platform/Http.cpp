@@ -4,16 +4,25 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace tw {
 namespace {
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Requests whose worker may still run. At exit they are cancelled and joined before
+// OpenSSL's own exit handler frees its state: a request held by a static would otherwise be
+// torn down after it. Never destroyed, so it outlives every static.
+struct Live {
+    std::mutex mutex;
+    std::vector<HttpRequest*> requests;
+};
+Live& LiveRequests() {
+    static Live* live = new Live;
+    return *live;
 }
 
 bool IsHttps(const std::string& url) {
@@ -60,6 +69,23 @@ std::string TooLarge(size_t cap) {
 
 }  // namespace
 
+void HttpRequest::InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LiveRequests();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Registered after OpenSSL's handler (curl_global_init sets it up), so it runs first.
+        std::atexit(StopAllAtExit);
+    });
+}
+
+void HttpRequest::StopAllAtExit() {
+    Live& live = LiveRequests();
+    std::lock_guard lock(live.mutex);
+    for (HttpRequest* r : live.requests) r->Stop();
+    live.requests.clear();
+}
+
 std::unique_ptr<HttpRequest> HttpRequest::Start(std::string url, HttpOptions options) {
     std::unique_ptr<HttpRequest> r(new HttpRequest(std::move(url), std::move(options)));
     if (!IsHttps(r->url)) {
@@ -68,8 +94,11 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(std::string url, HttpOptions opt
         r->Finish(std::move(fail));
         return r;
     }
-    InitCurlOnce();
+    InitOnce();
+    Live& live = LiveRequests();
+    std::lock_guard lock(live.mutex);
     r->worker = std::thread([p = r.get()] { p->Run(); });
+    live.requests.push_back(r.get());
     return r;
 }
 
@@ -77,6 +106,13 @@ HttpRequest::HttpRequest(std::string url_, HttpOptions options_)
     : url(std::move(url_)), options(std::move(options_)) {}
 
 HttpRequest::~HttpRequest() {
+    Live& live = LiveRequests();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.requests, this);
+    Stop();
+}
+
+void HttpRequest::Stop() {
     Cancel();
     if (worker.joinable()) worker.join();
 }

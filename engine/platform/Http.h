@@ -47,19 +47,24 @@ class HttpRequest {
     const std::string& Url() const { return url; }
     /// Non-blocking: has the result arrived?
     bool Done() const { return done.load(std::memory_order_acquire); }
-    /// The outcome; only meaningful once Done().
-    const HttpResult& Result() const { return result; }
+    /// The outcome once Done(); before that an empty failure (never a half-written result).
+    const HttpResult& Result() const { return Done() ? result : pending; }
     /// Asks the transfer to stop; it finishes soon after with the error "cancelled".
     void Cancel();
 
   private:
     HttpRequest(std::string url, HttpOptions options);
     void Run();
+    // Cancels and joins the worker; the caller holds the live-request lock.
+    void Stop();
+    static void InitOnce();
+    static void StopAllAtExit();
     void Finish(HttpResult r);
 
     std::string url;
     HttpOptions options;
     HttpResult result;
+    HttpResult pending;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
     // The worker's multi handle while it exists, so Cancel() can wake it from its poll.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -223,6 +226,31 @@ TEST(Http, ShutdownWithTransferInFlightIsPrompt) {
 
     // Destroyed right after starting, before the worker got far.
     for (int i = 0; i < 20; ++i) HttpRequest::Start(server.Url("/x"), Trusting(server));
+}
+
+TEST(Http, ProcessExitWithTransferInFlightIsClean) {
+    HttpsServer server(HttpsServer::Mute());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Still in flight when exit() runs the static destructors.
+        static std::unique_ptr<HttpRequest> held;
+        held = HttpRequest::Start(server.Url("/x"), Trusting(server));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::exit(held->Done() ? 3 : 0);
+    }
+    auto give_up = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && Clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the process hung at exit";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
