@@ -1,13 +1,14 @@
 #include "app/App.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "engine/Loop.h"
+#include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Time.h"
@@ -27,9 +28,9 @@ struct Window {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  1280, 720,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        window =
+            SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                             720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!window) return false;
         context = SDL_GL_CreateContext(window);
         if (!context) return false;
@@ -113,10 +114,11 @@ int RunApp(const Options& o) {
         return 1;
     }
 
+    Audio::Init(o.headless);
     int code = RunLoop(o);
+    Audio::Shutdown();
     SDL_Quit();
     return code;
 }
 
 }  // namespace tw
-

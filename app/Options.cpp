@@ -28,6 +28,15 @@ bool ParseDouble(const std::string& s, double& out) {
     return true;
 }
 
+// Arguments are echoed in the one-line error: control characters would break the line or
+// drive the terminal.
+std::string Printable(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -44,7 +53,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     auto fail = [&](const std::string& msg) {
-        r.error = "tumblewick: " + msg + " (see --help)";
+        r.error = "tumblewick: " + Printable(msg) + " (see --help)";
         return r;
     };
     for (size_t i = 0; i < args.size(); ++i) {
@@ -66,7 +75,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--fixed-dt") {
             if (!value(v)) return fail("--fixed-dt needs a number of seconds");
             double d;
-            if (!ParseDouble(v, d) || d <= 0 || d > 1)
+            // Frames are fed as floats: a value that rounds to 0 would pass no time.
+            if (!ParseDouble(v, d) || !(static_cast<float>(d) > 0) || d > 1)
                 return fail("--fixed-dt needs seconds between 0 and 1, not '" + v + "'");
             o.fixedDt = d;
         } else if (a == "--data-dir") {

@@ -1,6 +1,7 @@
 #include "engine/Loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/Time.h"
 
@@ -16,11 +17,21 @@ Loop::Loop() : previous(current) {
 Loop::~Loop() {
     scene.reset();
     physics.reset();
-    if (current == this) current = previous;
+    // Unlink from the chain of live loops even when not destroyed last.
+    if (current == this) {
+        current = previous;
+    } else {
+        for (Loop* l = current; l; l = l->previous)
+            if (l->previous == this) {
+                l->previous = previous;
+                break;
+            }
+    }
 }
 
 void Loop::Frame(float realDt) {
-    realDt = std::max(realDt, 0.0f);
+    // A negative or non-finite frame time passes no time (NaN would stall physics for good).
+    if (!std::isfinite(realDt) || realDt < 0.0f) realDt = 0.0f;
     Time::UnscaledDeltaTime = realDt;
     Time::RealTime += realDt;
     float scaled = std::min(realDt, Time::MaximumDeltaTime) * std::max(Time::TimeScale, 0.0f);

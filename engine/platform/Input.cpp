@@ -124,6 +124,11 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             PointerMove(int(e.tfinger.fingerId & 0x7fffffff),
                         {e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
             break;
+        // Key and finger ups that happen while unfocused never arrive: let go of everything.
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Clear();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: Clear(); break;
         default: break;
     }
 }

@@ -14,6 +14,17 @@ public:
     using Handler = std::function<void(Args...)>;
     using Token = int;
 
+    Event() = default;
+    // A copy gets its own list of the same handlers; it never shares one with the original.
+    Event(const Event& o) : slots(CopySlots(o)), lastToken(o.lastToken) {}
+    Event& operator=(const Event& o) {
+        if (this != &o) {
+            slots = CopySlots(o);
+            lastToken = o.lastToken;
+        }
+        return *this;
+    }
+
     Token Add(Handler h) {
         Token t = ++lastToken;
         slots->push_back({t, std::move(h)});
@@ -58,6 +69,13 @@ private:
         Token token;
         Handler handler;
     };
+
+    static std::shared_ptr<std::vector<Slot>> CopySlots(const Event& o) {
+        auto list = std::make_shared<std::vector<Slot>>();
+        for (auto& s : *o.slots)
+            if (s.token != 0) list->push_back(s);
+        return list;
+    }
 
     void Compact() {
         if (running > 0) return;

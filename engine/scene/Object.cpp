@@ -137,21 +137,37 @@ void Object::SetActive(bool on) {
 
 void Object::RefreshActive() {
     bool want = activeSelf && (!parent || parent->activeInHierarchy) && !destroying;
+    // Snapshots and a liveness check: an OnEnable/OnDisable may add or destroy components,
+    // siblings or this very object.
+    std::shared_ptr<Life> token = life;
     if (want != activeInHierarchy) {
         activeInHierarchy = want;
-        // Index loop: callbacks may add components.
-        for (size_t i = 0; i < components.size(); ++i) components[i]->RefreshLive();
+        std::vector<Ref<Component>> comps;
+        comps.reserve(components.size());
+        for (auto& c : components) comps.push_back(c.get());
+        for (auto& r : comps) {
+            if (!token->alive) return;
+            if (Component* c = r.Get()) c->RefreshLive();
+        }
     }
-    for (size_t i = 0; i < children.size(); ++i) children[i]->RefreshActive();
+    if (!token->alive) return;
+    std::vector<Ref<Object>> kids(children.begin(), children.end());
+    for (auto& k : kids) {
+        if (!token->alive) return;
+        if (Object* ch = k.Get(); ch && ch->parent == this) ch->RefreshActive();
+    }
 }
 
-void Object::Attach(std::unique_ptr<Component> c) {
+bool Object::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object = this;
     components.push_back(std::move(c));
     scene->Register(raw);
+    std::shared_ptr<Life> token = raw->life;  // Awake may destroy it at once
     raw->Awake();
+    if (!token->alive) return false;
     if (!raw->destroying) raw->RefreshLive();
+    return token->alive;
 }
 
 }  // namespace tw

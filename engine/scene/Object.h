@@ -74,13 +74,13 @@ public:
     void SetActive(bool on);
 
     // --- components ---
+    /// Awake runs at once, then OnEnable when active. Null if Awake destroyed the component.
     template <class T, class... A>
     T* Add(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        return Attach(std::move(c)) ? raw : nullptr;
     }
     template <class T>
     T* Get() const {
@@ -126,7 +126,8 @@ private:
     friend class Component;
     Object(Scene* s, std::string n);
 
-    void Attach(std::unique_ptr<Component> c);
+    /// False when the component destroyed itself in Awake.
+    bool Attach(std::unique_ptr<Component> c);
     void MarkDirty();
     void RefreshActive();
     void UpdateWorld() const;
@@ -148,6 +149,7 @@ private:
     bool activeInHierarchy = true;
     bool destroying = false;
     size_t slot = 0;  // index in the scene's object list
+    uint64_t serial = 0;  // creation order within the scene
     std::shared_ptr<Life> life = std::make_shared<Life>();
 };
 

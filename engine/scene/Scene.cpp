@@ -8,14 +8,30 @@ Scene::Scene() : previous(current) { current = this; }
 
 Scene::~Scene() {
     tearingDown = true;
-    for (Object* r : Roots()) DestroyImmediate(r);
-    if (current == this) current = previous;
+    // Handles, not pointers: one root's OnDestroy may take another root down with it.
+    std::vector<Ref<Object>> roots;
+    for (Object* r : Roots()) roots.push_back(r);
+    for (auto& r : roots)
+        if (Object* o = r.Get()) DestroyImmediate(o);
+    // Whatever the callbacks created meanwhile.
+    while (!objects.empty()) DestroyImmediate(objects.back()->Root());
+    // Unlink from the chain of live scenes even when not destroyed last.
+    if (current == this) {
+        current = previous;
+    } else {
+        for (Scene* s = current; s; s = s->previous)
+            if (s->previous == this) {
+                s->previous = previous;
+                break;
+            }
+    }
 }
 
 Object* Scene::Create(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));
     Object* raw = o.get();
     raw->slot = objects.size();
+    raw->serial = ++lastSerial;
     objects.push_back(std::move(o));
     if (parent) raw->SetParent(parent, false);
     raw->activeInHierarchy = raw->activeSelf && (!parent || parent->ActiveInHierarchy());
@@ -26,12 +42,24 @@ std::vector<Object*> Scene::Roots() const {
     std::vector<Object*> out;
     for (auto& o : objects)
         if (!o->parent) out.push_back(o.get());
+    // The object list is reordered by removals; creation order is the stable one.
+    std::sort(out.begin(), out.end(), [](Object* a, Object* b) { return a->serial < b->serial; });
     return out;
 }
 
+namespace {
+Object* FindIn(Object* o, std::string_view name) {
+    if (o->IsDestroying()) return nullptr;
+    if (o->name == name) return o;
+    for (Object* ch : o->Children())
+        if (Object* hit = FindIn(ch, name)) return hit;
+    return nullptr;
+}
+}  // namespace
+
 Object* Scene::Find(std::string_view name) const {
-    for (auto& o : objects)
-        if (o->name == name && !o->destroying) return o.get();
+    for (Object* r : Roots())
+        if (Object* hit = FindIn(r, name)) return hit;
     return nullptr;
 }
 
@@ -65,25 +93,27 @@ void Scene::Each(F&& f) {
     Compact();
 }
 
-void Scene::RunFixedUpdate() {
+void Scene::RunStarts() {
+    // Nothing is touched after Start returns: it may have destroyed its own component.
     Each([](Component* c) {
         if (!c->started) {
             c->started = true;
             c->Start();
-            if (!c->live || c->destroying) return;
         }
-        c->FixedUpdate();
+    });
+}
+
+void Scene::RunFixedUpdate() {
+    RunStarts();
+    Each([](Component* c) {
+        if (c->started) c->FixedUpdate();
     });
 }
 
 void Scene::RunUpdate() {
+    RunStarts();
     Each([](Component* c) {
-        if (!c->started) {
-            c->started = true;
-            c->Start();
-            if (!c->live || c->destroying) return;
-        }
-        c->Update();
+        if (c->started) c->Update();
     });
 }
 
@@ -161,6 +191,13 @@ void Scene::DestroyImmediate(Object* o) {
             c->OnDestroy();
             c->life->alive = false;
         }
+    // Objects created under the dying tree by those callbacks die with it.
+    for (Object* x : subtree) {
+        std::vector<Object*> late;
+        for (Object* ch : x->children)
+            if (!ch->destroying) late.push_back(ch);
+        for (Object* ch : late) DestroyImmediate(ch);
+    }
     for (Object* x : subtree) {
         x->life->alive = false;
         for (auto& c : x->components) {

@@ -25,7 +25,8 @@ public:
     void DestroyImmediate(Object* o);
     void DestroyImmediate(Component* c);
 
-    // The loop calls these in frame order.
+    // The loop calls these in frame order. Every component that has not started yet starts
+    // (in creation order) before the first fixed or per-frame update it takes part in.
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
@@ -35,6 +36,7 @@ public:
 
     /// First object with this name (depth-first over roots), or null.
     Object* Find(std::string_view name) const;
+    /// Top-level objects in creation order.
     std::vector<Object*> Roots() const;
     size_t ObjectCount() const { return objects.size(); }
 
@@ -64,6 +66,7 @@ private:
     template <class F>
     void Each(F&& f);
     void Compact();
+    void RunStarts();
     void CollectSubtree(Object* o, std::vector<Object*>& out);
 
     static inline Scene* current = nullptr;
@@ -73,6 +76,7 @@ private:
     std::vector<Component*> order;  // creation order; null where removed
     std::vector<Ref<Object>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
+    uint64_t lastSerial = 0;
     int iterating = 0;
     bool holes = false;
     bool tearingDown = false;

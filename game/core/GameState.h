@@ -1,0 +1,15 @@
+#pragma once
+// Where the game is; each state has one screen. Paused and Replay freeze the simulation.
+
+namespace tw {
+
+enum class GameState : int {
+    Menu = 0,
+    MapSelect = 1,
+    Playing = 2,
+    Paused = 3,
+    Results = 4,
+    Replay = 5,
+};
+
+}  // namespace tw
