@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     long count = argc > 2 ? std::atol(argv[2]) : 100000;
+    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> seeds;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
         std::ifstream in(entry.path(), std::ios::binary);

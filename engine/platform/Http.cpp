@@ -5,10 +5,10 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "engine/platform/File.h"
 
 namespace tw {
 namespace {
@@ -33,16 +33,6 @@ bool IsHttps(const std::string& url) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != Prefix[i]) return false;
     }
-    return true;
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(s).str();
     return true;
 }
 

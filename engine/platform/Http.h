@@ -34,7 +34,7 @@ struct HttpResult {
 };
 
 class HttpRequest {
-  public:
+public:
     /// Starts a GET of url and returns at once. An address that is not https fails without
     /// touching the network (Done() is already true).
     static std::unique_ptr<HttpRequest> Start(std::string url, HttpOptions options = {});
@@ -52,7 +52,7 @@ class HttpRequest {
     /// Asks the transfer to stop; it finishes soon after with the error "cancelled".
     void Cancel();
 
-  private:
+private:
     HttpRequest(std::string url, HttpOptions options);
     void Run();
     // Cancels and joins the worker; the caller holds the live-request lock.

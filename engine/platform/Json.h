@@ -9,7 +9,7 @@
 namespace tw {
 
 class Json {
-  public:
+public:
     enum class Outcome {
         Object,   ///< a top-level object to read from
         Nothing,  ///< empty text, null, or a top level that is not an object
@@ -37,7 +37,7 @@ class Json {
     /// The member when it is an array; nullptr otherwise.
     static const nlohmann::json* Array(const nlohmann::json& obj, const char* key);
 
-  private:
+private:
     static const nlohmann::json* Member(const nlohmann::json& obj, const char* key);
 };
 

@@ -1,8 +1,18 @@
 #include "game/net/RemoteConfig.h"
 
 #include <charconv>
+#include <filesystem>
+#include <optional>
 
+#include "engine/platform/File.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Paths.h"
+#include "game/core/MapInfo.h"
+#include "game/core/Tuning.h"
+
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
 
 #ifndef TW_SERVER_URL
 #define TW_SERVER_URL "https://tumblewick.example.com"
@@ -73,7 +83,126 @@ long long PartValue(std::string_view part) {
     return value;
 }
 
+void Log(const std::string& line) {
+    if (RemoteConfig::LogStream) *RemoteConfig::LogStream << "[RemoteConfig] " << line << std::endl;
+}
+
+std::optional<std::array<RemoteConfig::MapInfoSnapshot, 11>>& Snap() {
+    static std::optional<std::array<RemoteConfig::MapInfoSnapshot, 11>> snap;
+    return snap;
+}
+
+std::string LineBreaks(std::string text) {
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+void SetColor(const std::string& text, Color& field) {
+    Color c;
+    if (RemoteConfig::TryColor(text, c)) field = c;
+}
+
 }  // namespace
+
+void RemoteConfig::Snapshot() {
+    if (Snap()) return;
+    auto& snap = Snap().emplace();
+    const auto& all = MapInfo::All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MapInfo& m = all[i];
+        snap[i] = {m.Name,   m.Desc,        m.Hint,  m.Sky,   m.Horizon,
+                   m.Accent, m.GroundColor, m.Star2, m.Star3, m.GravityScale};
+    }
+}
+
+const std::array<RemoteConfig::MapInfoSnapshot, 11>& RemoteConfig::Defaults() {
+    Snapshot();
+    return *Snap();
+}
+
+bool RemoteConfig::Apply(std::string_view json, bool fromNetwork) {
+    RemoteConfigData doc;
+    std::string error;
+    switch (RemoteConfigData::FromJson(json, doc, error)) {
+        case RemoteConfigData::Outcome::BadJson:
+            Log("плохой JSON: " + error);
+            return false;
+        case RemoteConfigData::Outcome::Nothing:
+            return false;
+        case RemoteConfigData::Outcome::Mapped:
+            break;
+    }
+    const auto& defaults = Defaults();
+    current = std::move(doc);
+    Tuning::Set(current.spinMul, current.bounceMul, current.driftMul);
+
+    auto& all = MapInfo::All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        MapInfo& m = all[i];
+        const MapInfoSnapshot& d = defaults[i];
+        m.Name = d.Name;
+        m.Desc = d.Desc;
+        m.Hint = d.Hint;
+        m.Sky = d.Sky;
+        m.Horizon = d.Horizon;
+        m.Accent = d.Accent;
+        m.GroundColor = d.Ground;
+        m.Star2 = d.Star2;
+        m.Star3 = d.Star3;
+        m.GravityScale = d.GravityScale;
+    }
+    for (const MapOverride& o : current.maps) {
+        if (o.index < 0 || o.index >= static_cast<int>(all.size())) continue;
+        MapInfo& m = all[static_cast<size_t>(o.index)];
+        if (!o.name.empty()) m.Name = o.name;
+        if (!o.desc.empty()) m.Desc = o.desc;
+        if (!o.hint.empty()) m.Hint = LineBreaks(o.hint);
+        SetColor(o.sky, m.Sky);
+        SetColor(o.horizon, m.Horizon);
+        SetColor(o.accent, m.Accent);
+        SetColor(o.ground, m.GroundColor);
+        if (o.star2 > 0) m.Star2 = o.star2;
+        if (o.star3 > 0) m.Star3 = o.star3;
+        if (o.gravityScale > 0) m.GravityScale = o.gravityScale;
+    }
+
+    Log("применён v" + std::to_string(current.configVersion) + " (" +
+        (fromNetwork ? "сервер" : "кеш") + ")");
+    Applied.Invoke();
+    return true;
+}
+
+void RemoteConfig::ApplyCache() {
+    const std::string path = CachePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (ec) Log("cache: " + ec.message());
+        return;
+    }
+    std::string text;
+    if (!ReadFile(path, text, HttpOptions{}.MaxBodyBytes)) {
+        Log("cache: cannot read " + path);
+        return;
+    }
+    Apply(text, false);
+}
+
+void RemoteConfig::OnFetched(const HttpResult& result) {
+    if (!result.Ok) {
+        Log("нет связи с сервером: " + result.Error);
+        return;
+    }
+    if (Apply(result.Body, true)) WriteFileAtomic(CachePath(), result.Body);
+}
+
+bool RemoteConfig::UpdateAvailable(std::string_view appVersion) {
+#if defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+    return false;
+#endif
+    if (current.latestVersion.empty() || current.apkUrl.empty()) return false;
+    return CompareVersions(current.latestVersion, appVersion) > 0;
+}
 
 const std::string& RemoteConfig::ServerUrl() {
     return Server();

@@ -11,7 +11,7 @@
 namespace tw::test {
 
 class HttpsServer {
-  public:
+public:
     enum class Mode {
         Files,     ///< serve the fixture's folder (see Put)
         Status,    ///< answer everything with Options::StatusCode
@@ -73,7 +73,7 @@ class HttpsServer {
     /// The served folder.
     const std::string& Root() const { return root; }
 
-  private:
+private:
     void Stop();
 
     std::string folder;

@@ -3,25 +3,28 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "engine/platform/Http.h"
+#include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/net/RemoteConfigData.h"
 #include "tests/support/HttpsServer.h"
+#include "tests/support/TempDataDir.h"
 
 namespace tw {
 namespace {
 
-std::string ReadSource(const std::string& path) {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/" + path, std::ios::binary);
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The example document in server/ fetched the way the game asks for it (cache-busting query
 // included) and mapped: keeps the example and the mapping in step.
 TEST(RemoteConfigFetch, ExampleDocumentFromLocalServer) {
-    const std::string doc = ReadSource("server/api/config.json");
+    const std::string doc = ReadAll(TW_SOURCE_DIR "/server/api/config.json");
     ASSERT_FALSE(doc.empty());
     test::HttpsServer server;
     server.Put("api/config.json", doc);
@@ -52,6 +55,18 @@ TEST(RemoteConfigFetch, ExampleDocumentFromLocalServer) {
         EXPECT_GE(m.index, 0);
         EXPECT_LT(m.index, 11);
     }
+
+    // The end of the fetch routine: applied, cached byte for byte.
+    TempDataDir data;
+    std::ostringstream log;
+    RemoteConfig::LogStream = &log;
+    RemoteConfig::OnFetched(request->Result());
+    EXPECT_EQ(log.str(), "[RemoteConfig] применён v1 (сервер)\n");
+    EXPECT_EQ(ReadAll(RemoteConfig::CachePath()), doc);
+    EXPECT_EQ(MapInfo::All()[7].Hint.find("\\n"), std::string::npos);
+    EXPECT_FLOAT_EQ(MapInfo::All()[7].GravityScale, 0.8f);
+    RemoteConfig::Apply("{}", false);
+    RemoteConfig::LogStream = &std::cerr;
 }
 
 }  // namespace
