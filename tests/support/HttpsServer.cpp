@@ -53,7 +53,8 @@ void MakeCertificate(const std::string& cert, const std::string& key) {
 int ReadPort(int fd) {
     std::string text;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (text.find("url: ") == std::string::npos) {
+    // The whole last line: the server must never find its output pipe closed mid-line.
+    while (text.find('\n', text.find("url: ")) == std::string::npos) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw std::runtime_error("HttpsServer: no start within 20 s");
@@ -148,14 +149,13 @@ HttpsServer::HttpsServer(Options options) {
         Stop();
         throw std::runtime_error("HttpsServer: fork failed");
     }
+    fromChild = out[0];
     try {
-        port = ReadPort(out[0]);
+        port = ReadPort(fromChild);
     } catch (...) {
-        close(out[0]);
         Stop();
         throw;
     }
-    close(out[0]);
 }
 
 HttpsServer::~HttpsServer() {
@@ -170,7 +170,8 @@ void HttpsServer::Stop() {
         pid = -1;
     }
     if (toChild >= 0) close(toChild);
-    toChild = -1;
+    if (fromChild >= 0) close(fromChild);
+    toChild = fromChild = -1;
     std::error_code ec;
     if (!folder.empty()) fs::remove_all(folder, ec);
 }

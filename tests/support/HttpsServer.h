@@ -83,6 +83,8 @@ private:
     int port = 0;
     pid_t pid = -1;
     int toChild = -1;
+    // Kept open while the server runs, so a late write of its never fails.
+    int fromChild = -1;
 };
 
 }  // namespace tw::test
