@@ -439,8 +439,9 @@ bool GLDevice::Use(const Material& material, int pass, bool receiveShadows) {
         if (prop.Type == PropertyType::Texture) {
             if (p->units[i] < 0) continue;
             Texture* tex = material.TextureAt(static_cast<int>(i));
-            GLTex* g = UploadTexture(*tex);
+            // Uploading binds on the active unit: select this texture's unit first.
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p->units[i]));
+            GLTex* g = UploadTexture(*tex);
             glBindTexture(GL_TEXTURE_2D, g ? g->texture : 0);
             if (g) ApplySampler(*g, *tex);
             if (p->texelSizes[i] >= 0) {

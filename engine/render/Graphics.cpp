@@ -17,7 +17,7 @@ Material& CopyMaterial() {
 }
 }  // namespace
 
-void Graphics::Blit(RenderTexture* src, RenderTexture* dst, Material* material, int pass) {
+void Graphics::Blit(Texture* src, RenderTexture* dst, Material* material, int pass) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
     if (!dst) dst = activeFrame;

@@ -28,11 +28,11 @@ GraphicsDevice& GraphicsDevice::Current() {
     return current ? *current : *NullInstance();
 }
 
-void GraphicsDevice::Install(std::unique_ptr<GraphicsDevice> d) {
-    // The old device goes first (its GL objects are deleted while its context is current).
-    current = nullptr;
+std::unique_ptr<GraphicsDevice> GraphicsDevice::Install(std::unique_ptr<GraphicsDevice> d) {
+    std::unique_ptr<GraphicsDevice> old = std::move(Owned());
     Owned() = std::move(d);
     current = Owned().get();
+    return old;
 }
 
 uint64_t GraphicsDevice::NewResourceId() {

@@ -37,8 +37,9 @@ class GraphicsDevice {
 
     /// The current device; the null device when no GL context exists.
     static GraphicsDevice& Current();
-    /// Makes d current (taking ownership); null restores the null device.
-    static void Install(std::unique_ptr<GraphicsDevice> d);
+    /// Makes d current (taking ownership); null restores the null device. Returns the device
+    /// that was current before (null for the built-in null device).
+    static std::unique_ptr<GraphicsDevice> Install(std::unique_ptr<GraphicsDevice> d);
     /// Unique id for a resource's device copy.
     static uint64_t NewResourceId();
 

@@ -60,7 +60,8 @@ Window::~Window() {
         SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
         frame.reset();
         RenderTexture::ReleaseAllTemporaries();
-        if (!GraphicsDevice::Current().IsNull()) GraphicsDevice::Install(nullptr);
+        // Deleted here, while its context is still current.
+        if (!GraphicsDevice::Current().IsNull()) GraphicsDevice::Install(nullptr).reset();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
     if (window) SDL_DestroyWindow(window);

@@ -114,8 +114,8 @@ void main() {
     c = mix(vec3(tw_Luminance(c)), c, _Saturation);
     c = (c - 0.5) * _Contrast + 0.5;
     c *= _Tint.rgb;
-    vec2 q = v_UV - 0.5;
-    float edge = smoothstep(0.1, 0.55, dot(q, q) * 2.0);
+    // 0 in the middle, 1 in the corners.
+    float edge = smoothstep(0.35, 1.0, length(v_UV - 0.5) * 1.41421);
     c *= 1.0 - _Vignette * edge;
     tw_FragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
