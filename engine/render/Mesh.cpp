@@ -239,8 +239,15 @@ std::shared_ptr<Mesh> Mesh::CreateQuad() {
 
 std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
     // Kept for the whole process (never destroyed after the device is gone).
-    static const auto* shapes = new std::array<std::shared_ptr<Mesh>, 5>{
-        CreateSphere(), CreateCapsule(), CreateCylinder(), CreateCube(), CreateQuad()};
+    static const auto* shapes = [] {
+        auto* s = new std::array<std::shared_ptr<Mesh>, 5>{
+            CreateSphere(), CreateCapsule(), CreateCylinder(), CreateCube(), CreateQuad()};
+        // Soft shadows and small sizes hide the facets; vertices are what software GL pays for.
+        (*s)[0]->SetLowDetail(CreateSphere(10, 6));
+        (*s)[1]->SetLowDetail(CreateCapsule(10, 2));
+        (*s)[2]->SetLowDetail(CreateCylinder(10));
+        return s;
+    }();
     return (*shapes)[static_cast<size_t>(type)];
 }
 

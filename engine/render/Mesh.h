@@ -50,6 +50,11 @@ class Mesh {
     /// False when arrays disagree in length or an index is out of range (such a mesh is not drawn).
     bool IsValid() const;
 
+    /// A coarser stand-in (inside this mesh) drawn into the shadow map and for objects only a
+    /// few pixels big.
+    void SetLowDetail(std::shared_ptr<Mesh> m) { lowDetail = std::move(m); }
+    const Mesh& LowDetail() const { return lowDetail ? *lowDetail : *this; }
+
     uint64_t Id() const { return id; }
     uint64_t Version() const { return version; }
 
@@ -58,9 +63,9 @@ class Mesh {
     /// plane facing -z.
     static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
 
-    static std::shared_ptr<Mesh> CreateSphere(int segments = 20, int rings = 12);
-    static std::shared_ptr<Mesh> CreateCapsule(int segments = 20, int capRings = 6);
-    static std::shared_ptr<Mesh> CreateCylinder(int segments = 20);
+    static std::shared_ptr<Mesh> CreateSphere(int segments = 16, int rings = 10);
+    static std::shared_ptr<Mesh> CreateCapsule(int segments = 16, int capRings = 4);
+    static std::shared_ptr<Mesh> CreateCylinder(int segments = 16);
     static std::shared_ptr<Mesh> CreateCube();
     static std::shared_ptr<Mesh> CreateQuad();
 
@@ -73,6 +78,7 @@ class Mesh {
     std::vector<Color> colors;
     std::vector<uint32_t> indices;
     Bounds bounds;
+    std::shared_ptr<Mesh> lowDetail;
     uint64_t id;
     uint64_t version = 1;
 };

@@ -273,7 +273,7 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
             instanceData.insert(instanceData.end(), m, m + 16);
             ++j;
         }
-        device.DrawMesh(*casters[i]->mesh, *shadowMaterial, 0,
+        device.DrawMesh(casters[i]->mesh->LowDetail(), *shadowMaterial, 0,
                         {instanceData.data(), static_cast<int>(j - i), 16}, false);
         i = j;
     }
@@ -359,8 +359,15 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
     Frustum frustum(fc.ViewProj);
     opaque.clear();
     transparent.clear();
-    for (const Item& it : items) {
+    // Objects under this many pixels in radius draw their low-detail mesh.
+    const float lowDetailPixels = 12.0f;
+    float pixelsPerUnit =
+        static_cast<float>(h) * 0.5f / std::tan(camera.FieldOfView * Deg2Rad * 0.5f);
+    for (Item& it : items) {
         if (!frustum.Visible(it.bounds)) continue;
+        if (&it.mesh->LowDetail() != it.mesh && glm::length(it.bounds.Extents()) * pixelsPerUnit <
+                                                    lowDetailPixels * std::max(it.distance, 1e-3f))
+            it.mesh = &it.mesh->LowDetail();
         (it.material->IsTransparent() ? transparent : opaque).push_back(&it);
     }
     device.Stats().VisibleRenderers = static_cast<int>(opaque.size() + transparent.size());

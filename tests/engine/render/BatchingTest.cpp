@@ -44,3 +44,26 @@ TEST(Batching, ThousandCubesInTwentyMaterialsTakeFewDrawCalls) {
 }
 
 }  // namespace tw::test
+
+namespace tw::test {
+
+TEST(Batching, TinyOnScreenShapesDrawTheirLowDetailMesh) {
+    Window* window = SharedWindow();
+    if (!window) GTEST_SKIP() << "no GLES 3 context";
+    auto sphere = Mesh::Primitive(PrimitiveType::Sphere);
+    ASSERT_LT(sphere->LowDetail().TriangleCount(), sphere->TriangleCount());
+    World w;
+    w.ground->SetActive(false);
+    w.sun->Shadows = LightShadows::None;
+    w.cube->Get<MeshRenderer>()->SetMesh(sphere);
+    RenderPipeline pipeline;
+    // Near: full detail. Far (a few pixels on screen): the coarse mesh.
+    for (float z : {0.0f, 150.0f}) {
+        w.cube->SetPosition({0, 2.2f, z});
+        pipeline.Render(w.scene, window->Frame());
+        int expected = z == 0 ? sphere->TriangleCount() : sphere->LowDetail().TriangleCount();
+        EXPECT_EQ(pipeline.LastStats().Triangles, expected + 1) << "z " << z << " (+1: the sky)";
+    }
+}
+
+}  // namespace tw::test
