@@ -126,6 +126,14 @@ void GLDevice::Forget(uint64_t id) {
         glDeleteBuffers(1, &it->second.ibo);
         meshes.erase(it);
     }
+    if (id == targetId) {
+        target = nullptr;
+        targetId = 0;
+    }
+    if (id == shadowMapId) {
+        shadowMap = nullptr;
+        shadowMapId = 0;
+    }
     if (auto it = textures.find(id); it != textures.end()) {
         GLTex& t = it->second;
         if (boundFbo == t.fbo) boundFbo = Unknown;
@@ -478,6 +486,7 @@ void GLDevice::Bind(GLuint fbo) {
 
 void GLDevice::SetTarget(RenderTexture* rt) {
     target = rt;
+    targetId = rt ? rt->Id() : 0;
     if (!rt) {
         Bind(0);
         return;
@@ -531,6 +540,7 @@ void GLDevice::SetFrameConstants(const FrameConstants& fc) {
 
 void GLDevice::SetShadowMap(RenderTexture* depth) {
     shadowMap = depth;
+    shadowMapId = depth ? depth->Id() : 0;
 }
 
 void GLDevice::DrawMesh(const Mesh& mesh, const Material& material, int pass,
@@ -608,6 +618,7 @@ void GLDevice::Present(RenderTexture& src, int width, int height) {
                       same ? GL_NEAREST : GL_LINEAR);
     boundFbo = Unknown;
     target = nullptr;
+    targetId = 0;
 }
 
 bool GLDevice::ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) {

@@ -85,8 +85,10 @@ class GLDevice : public GraphicsDevice {
     size_t instanceOffset = 0;
     GLuint fullscreenVao = 0, fullscreenVbo = 0;
     GLuint dummyShadow = 0;
+    // Remembered with their ids: Forget() drops them when the texture dies.
     RenderTexture* shadowMap = nullptr;
     RenderTexture* target = nullptr;
+    uint64_t shadowMapId = 0, targetId = 0;
     int maxSamples = 1;
 
     // Cached state (-1: unknown).
