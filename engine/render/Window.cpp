@@ -16,8 +16,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     };
     if (o.Width <= 0 || o.Height <= 0) return fail("bad window size");
     // Hidden windows need no display: take the offscreen driver unless one was chosen.
-    if (o.Hidden && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+    bool forced = o.Hidden && !SDL_getenv("SDL_VIDEODRIVER");
+    if (forced) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!forced) return fail(SDL_GetError());
+        // No offscreen driver in this SDL: a hidden window on the usual one will do.
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+    }
 
     std::unique_ptr<Window> w(new Window());
     w->hidden = o.Hidden;

@@ -81,6 +81,16 @@ TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(nlohmann::json::parse(Slurp(out))["draw_calls"], 0);
 
+    // The windowed path (presenting to the window each frame) on the offscreen driver.
+    std::remove(png.c_str());
+    cmd = std::string("SDL_VIDEODRIVER=offscreen '") + TW_EXE +
+          "' --frames 2 --fixed-dt 0.02 --size 64x48 --screenshot '" + png + "' --data-dir '" +
+          dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    file = Slurp(png);
+    ASSERT_GT(file.size(), 24u);
+    EXPECT_EQ(be32(16), 64u);
+
     // An unwritable screenshot path is a clear failure, not a silent success.
     cmd = std::string("'") + TW_EXE + "' --headless --frames 1 --fixed-dt 0.02 --screenshot '" +
           dir + "/no/such/dir/x.png' --data-dir '" + dir + "' 2> '" + out + "'";
