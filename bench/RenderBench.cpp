@@ -88,6 +88,7 @@ void RenderFrame(benchmark::State& state) {
         return;
     }
     BenchWorld world;
+    RenderSettings::AntiAliasing = static_cast<int>(state.range(2));
     auto frame = RenderTexture::Create(static_cast<int>(state.range(0)),
                                        static_cast<int>(state.range(1)), 24);
     RenderPipeline pipeline;
@@ -125,9 +126,11 @@ void RenderFrameSubmit(benchmark::State& state) {
 
 }  // namespace
 
+// Arguments: width, height, multisampling (software GL pays dearly for 4x).
 BENCHMARK(RenderFrame)
-    ->Args({1280, 720})
-    ->Args({320, 180})
+    ->Args({1280, 720, 4})
+    ->Args({1280, 720, 1})
+    ->Args({320, 180, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RenderFrameSubmit)->Unit(benchmark::kMillisecond)->UseRealTime();
