@@ -268,6 +268,7 @@ void RigidBody::Teleport() {
     Pose p{o->Position(), o->Rotation()};
     btTransform t = bt::MakeTransform(p.p, p.q) * bt::MakeTransform(comLocal.p, comLocal.q);
     body->setCenterOfMassTransform(t);
+    body->setInterpolationWorldTransform(t);  // a kinematic body would read it as a move
     previous = current = p;
     displaced = false;
     RecordStamps();
@@ -372,6 +373,7 @@ void RigidBody::Rebuild() {
     body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     btTransform t = bt::MakeTransform(pose.p, pose.q) * bt::MakeTransform(comLocal.p, comLocal.q);
     body->setCenterOfMassTransform(t);
+    body->setInterpolationWorldTransform(t);
     body->updateInertiaTensor();
     ApplyFactors();
     if (!kinematic) {
