@@ -156,13 +156,17 @@ TEST_F(RigidBodyTest, FastThinBodiesDoNotPassThroughAThinBed) {
     // 20 m/s is 0.4 m per step: more than the bed (0.2 m) and the body (0.1 m) together.
     struct Case {
         const char* name;
-        bool foot;  // a second collider: the body is a compound
-    } cases[] = {{"capsule", false}, {"capsule with foot", true}};
+        bool foot;   // a second collider: the body is a compound
+        float tilt;  // degrees from upright
+    } cases[] = {{"crosswise", false, 90},
+                 {"crosswise with foot", true, 90},
+                 {"upright", false, 0},
+                 {"tilted with foot", true, 30}};
     for (const Case& c : cases) {
         for (bool continuous : {true, false}) {
             Object* bed = StaticBox("Bed", Vec3(0, 0.1f, 0), Vec3(3, 0.2f, 3));
             RigidBody* shin = DynamicCapsule("Shin", Vec3(0, 1.3f, 0), 0.05f, 0.4f, 4.0f);
-            shin->GetObject()->SetEuler(Vec3(0, 0, 90));  // lying crosswise
+            shin->GetObject()->SetEuler(Vec3(0, 0, c.tilt));
             if (c.foot) {
                 Object* foot = GetScene().Create("Foot", shin->GetObject());
                 foot->SetLocalPosition(Vec3(0.05f, -0.2f, 0));
