@@ -90,9 +90,17 @@ TEST_F(RigidBodyTest, MovingTheObjectTeleportsTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(rb->WorldCenterOfMass().y, 1.0f, 1e-4f);
 }
 
+// Notes where its object stands when fixed updates run.
+class FixedProbe : public Component {
+  public:
+    float SeenX = 0;
+    void FixedUpdate() override { SeenX = GetObject()->Position().x; }
+};
+
 TEST_F(RigidBodyTest, InterpolationShowsTheObjectBetweenTheLastTwoStates) {
     Physics().SetGravity(Vec3(0.0f));
     RigidBody* box = DynamicBox("Box", Vec3(0.0f), Vec3(1.0f));
+    auto* probe = box->GetObject()->Add<FixedProbe>();
     box->SetInterpolation(true);
     box->SetVelocity(Vec3(5, 0, 0));  // 0.1 m per step
     Step(3);
@@ -102,6 +110,7 @@ TEST_F(RigidBodyTest, InterpolationShowsTheObjectBetweenTheLastTwoStates) {
     EXPECT_NEAR(box->Position().x, physicsX, 1e-6f);
     // Fixed updates read the simulated pose, and the next step goes on from it.
     loop.Frame(0.01f);
+    EXPECT_NEAR(probe->SeenX, physicsX, 1e-6f);
     EXPECT_NEAR(box->Position().x, physicsX + 0.1f, 1e-4f);
     EXPECT_NEAR(box->GetObject()->Position().x, physicsX, 1e-4f);
     // Without interpolation the object sits at the last state.
