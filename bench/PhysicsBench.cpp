@@ -105,6 +105,7 @@ Ragdoll Build(Scene& scene, Vec3 o) {
     return r;
 }
 
+// state.range(0): extra static colliders along the track (a built level has a few hundred).
 void BM_RagdollStep(benchmark::State& state) {
     Loop loop;
     Scene& scene = loop.GetScene();
@@ -116,6 +117,11 @@ void BM_RagdollStep(benchmark::State& state) {
     Object* ground = scene.Create("Platform");
     ground->SetPosition(Vec3(0, -0.5f, 0.5f));
     ground->Add<BoxCollider>(Vec3(8, 1, 3));
+    for (int i = 0; i < state.range(0); ++i) {
+        Object* piece = scene.Create("Piece");
+        piece->SetPosition(Vec3(6.0f + 0.7f * i, 0.5f * (i % 5), 0.5f));
+        piece->Add<BoxCollider>(Vec3(0.6f, 0.3f, 3));
+    }
     Ragdoll r = Build(scene, Vec3(0, 0.03f, 0));
     for (size_t i = 0; i < r.colliders.size(); ++i)
         for (size_t j = i + 1; j < r.colliders.size(); ++j)
@@ -130,7 +136,7 @@ void BM_RagdollStep(benchmark::State& state) {
     }
     state.counters["torso_y"] = r.parts[1]->Position().y;
 }
-BENCHMARK(BM_RagdollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RagdollStep)->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tw

@@ -123,6 +123,20 @@ Quat RigidBody::Rotation() const {
     return PhysicsPose().q;
 }
 
+void RigidBody::SetPosition(Vec3 p) {
+    EnsureSynced();
+    if (displaced) WritePose(current);  // the other half of the pose is the simulated one
+    GetObject()->SetPosition(p);
+    if (inWorld) Teleport();
+}
+
+void RigidBody::SetRotation(Quat q) {
+    EnsureSynced();
+    if (displaced) WritePose(current);
+    GetObject()->SetRotation(glm::normalize(q));
+    if (inWorld) Teleport();
+}
+
 Vec3 RigidBody::Velocity() const {
     return bt::ToVec3(body->getLinearVelocity());
 }
@@ -210,7 +224,7 @@ void RigidBody::MovePosition(Vec3 p) {
         hasTargetPosition = true;
         return;
     }
-    GetObject()->SetPosition(p);  // teleports at the next sync
+    SetPosition(p);
 }
 
 void RigidBody::MoveRotation(Quat q) {
@@ -219,7 +233,7 @@ void RigidBody::MoveRotation(Quat q) {
         hasTargetRotation = true;
         return;
     }
-    GetObject()->SetRotation(glm::normalize(q));
+    SetRotation(q);
 }
 
 Vec3 RigidBody::CenterOfMass() const {

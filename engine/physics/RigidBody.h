@@ -93,6 +93,9 @@ class RigidBody : public Component {
     // --- state (the physics pose, which the object shows unless interpolated) ---
     Vec3 Position() const;
     Quat Rotation() const;
+    /// Teleport now (the object follows); velocities are kept.
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
     Vec3 Velocity() const;
     void SetVelocity(Vec3 v);
     /// World axes, rad/s.

@@ -77,6 +77,12 @@ TEST_F(RigidBodyTest, MovingTheObjectTeleportsTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(box->Position().y, 5.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(glm::dot(box->Rotation(), Euler(0, 0, 90))), 1.0f, 1e-5f);
     EXPECT_NEAR(box->Velocity().x, 1.0f, 1e-4f);
+    // Through the body: at once, before any step.
+    box->SetRotation(Quat(1, 0, 0, 0));
+    box->SetPosition(Vec3(-1, 0, 0));
+    EXPECT_EQ(box->Position(), Vec3(-1, 0, 0));
+    EXPECT_EQ(box->GetObject()->Position(), Vec3(-1, 0, 0));
+    EXPECT_NEAR(box->WorldCenterOfMass().x, -1.0f, 1e-6f);
     // A teleported child collider moves the whole compound body with its parent.
     Object* parent = GetScene().Create("Carrier");
     auto* rb = parent->Add<RigidBody>();
