@@ -451,7 +451,6 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
 
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
-    lastDt = dt;
     BeforeStep(dt);
     stepping = true;
     impl->world.stepSimulation(dt, 0, dt);
@@ -475,9 +474,21 @@ void PhysicsWorld::BeforeStep(float dt) {
                 if (b->hasTargetPosition) p.p = b->targetPosition;
                 if (b->hasTargetRotation) p.q = b->targetRotation;
                 b->hasTargetPosition = b->hasTargetRotation = false;
-                // The interpolation transform keeps the old pose: Bullet derives the velocity.
-                rb->setWorldTransform(bt::MakeTransform(p.p, p.q) *
-                                      bt::MakeTransform(b->comLocal.p, b->comLocal.q));
+                // Bullet derives a kinematic body's velocity from its previous (interpolation)
+                // transform to its current one, and would show joints and contacts the body
+                // already at the end of the move yet still moving: a grip trails by a step.
+                // So the body stays at its start pose during the step, the previous pose is
+                // put one move behind to give the move's velocity, and the end pose is set
+                // after the step.
+                btTransform now = rb->getWorldTransform();
+                btTransform end =
+                    bt::MakeTransform(p.p, p.q) * bt::MakeTransform(b->comLocal.p, b->comLocal.q);
+                btQuaternion turn = end.getRotation() * now.getRotation().inverse();
+                btTransform behind(turn.inverse() * now.getRotation(),
+                                   now.getOrigin() - (end.getOrigin() - now.getOrigin()));
+                rb->setInterpolationWorldTransform(behind);
+                b->moveEnd = p;
+                b->moving = true;
             }
             continue;
         }
@@ -501,6 +512,13 @@ void PhysicsWorld::AfterTick(float) {
         if (!b->inWorld) continue;
         btRigidBody* rb = b->body.get();
         if (b->kinematic) {
+            if (b->moving) {
+                btTransform end = bt::MakeTransform(b->moveEnd.p, b->moveEnd.q) *
+                                  bt::MakeTransform(b->comLocal.p, b->comLocal.q);
+                rb->setWorldTransform(end);
+                rb->setInterpolationWorldTransform(end);
+                b->moving = false;
+            }
             b->preVelocity = bt::ToVec3(rb->getLinearVelocity());
             b->preAngularVelocity = bt::ToVec3(rb->getAngularVelocity());
             continue;

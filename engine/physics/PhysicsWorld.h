@@ -104,7 +104,6 @@ class PhysicsWorld {
     std::vector<HingeJoint*> joints;
     bool ownersDirty = false;
     bool stepping = false;
-    float lastDt = 0.02f;
 };
 
 }  // namespace tw

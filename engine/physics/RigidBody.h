@@ -177,6 +177,8 @@ class RigidBody : public Component {
     bool hasTargetPosition = false, hasTargetRotation = false;
     Vec3 targetPosition{0.0f};
     Quat targetRotation{1, 0, 0, 0};
+    bool moving = false;  // a kinematic move under way in this step, ending at moveEnd
+    Pose moveEnd;
     Vec3 preVelocity{0.0f}, preAngularVelocity{0.0f};  // before the step's solve
     Vec3 preComPosition{0.0f};                         // for the continuous sweep
 };

@@ -92,10 +92,15 @@ TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
     Step(60);
     EXPECT_LT(ghost->Position().y, -2.0f);
     EXPECT_NEAR(solid->Position().y, 0.25f, 0.02f);
-    // Restored while it is still falling beside the floor: it keeps falling, the floor is
-    // above it now; the solid one is unaffected.
-    Physics().IgnoreCollision(ghost->GetObject()->Get<Collider>(), floor->Get<Collider>(), false);
-    Step(5);
+    // Ignored while already resting: the standing pair is dropped at once and it sinks.
+    Physics().IgnoreCollision(solid->GetObject()->Get<Collider>(), floor->Get<Collider>());
+    Step(30);
+    EXPECT_LT(solid->Position().y, -0.5f);
+    // Restored: collisions come back for new contacts.
+    Physics().IgnoreCollision(solid->GetObject()->Get<Collider>(), floor->Get<Collider>(), false);
+    solid->SetPosition(Vec3(2, 1, 0));
+    solid->SetVelocity(Vec3(0.0f));
+    Step(60);
     EXPECT_NEAR(solid->Position().y, 0.25f, 0.02f);
 }
 

@@ -85,6 +85,36 @@ TEST_F(ApparatusTest, SwingerHangsAtTheBottomAtClockZeroAndReachesItsAmplitude) 
     EXPECT_EQ(Bar::All().size(), 1u);
 }
 
+TEST_F(ApparatusTest, AGripOnASwingingTrapezeStaysOnTheBar) {
+    Object* o = GetScene().Create("Trapeze");
+    RigidBody* rb = Kinematic(o);
+    auto* bar = o->Add<Bar>();
+    bar->Rb = rb;
+    o->Add<Swinger>()->Init(Vec3(0, 6, 0), 2, 35, 3, 0);
+    Step();
+    // An arm caught by its hand point, pinned in the trapeze's own frame.
+    RigidBody* arm =
+        DynamicCapsule("LowerArm", o->Position() + Vec3(0, 0.3f, -0.2f), 0.045f, 0.3f, 1.5f);
+    arm->SetConstraints(RigidBodyConstraints::FreezePositionZ |
+                        RigidBodyConstraints::FreezeRotationX |
+                        RigidBodyConstraints::FreezeRotationY);
+    Vec3 hand = arm->Position() + Vec3(0, -0.3f, 0);
+    auto* grip = arm->GetObject()->Add<HingeJoint>();
+    grip->SetAutoConfigureConnectedAnchor(false);
+    grip->SetAnchor(Vec3(0, -0.3f, 0));
+    grip->SetConnectedBody(bar->Rb.Get());
+    grip->SetConnectedAnchor(
+        o->InverseTransformPoint(Vec3(o->Position().x, o->Position().y, hand.z)));
+    float worst = 0;
+    for (int i = 0; i < 75; ++i) {
+        Step();
+        Vec3 h = arm->Position() + arm->Rotation() * Vec3(0, -0.3f, 0);
+        Vec3 onBar = rb->Position() + Vec3(0, 0, hand.z);
+        worst = std::max(worst, glm::length(h - onBar));
+    }
+    EXPECT_LT(worst, 0.025f) << "the grip trails the bar";  // a step behind it is ~5 cm
+}
+
 TEST_F(ApparatusTest, SwingerWithoutABodyIsOnlyPlaced) {
     Object* o = GetScene().Create("Prop");
     auto* s = o->Add<Swinger>();
