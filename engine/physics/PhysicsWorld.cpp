@@ -98,8 +98,10 @@ struct PhysicsWorld::Impl {
             btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                               r.m_hitNormalLocal;
-            // Motion along or away from the surface is never stopped.
+            // Motion along or away from the surface is never stopped, nor a sphere that starts
+            // touching: it was stopped there last step and the contact now holds it.
             if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+            if (r.m_hitFraction <= 1e-4f) return 1;
             return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
         }
         const btCollisionObject* me;
@@ -146,6 +148,8 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previousPairs;  // last step's
     std::vector<Pair> exits;
     std::vector<ContactPoint> pointsA, pointsB;
+    std::vector<int> group;  // jointed groups for the swept clamp
+    std::vector<float> groupFraction;
 };
 
 PhysicsWorld::PhysicsWorld() : previous(current), impl(std::make_unique<Impl>(this)) {
@@ -501,6 +505,7 @@ void PhysicsWorld::BeforeStep(float dt) {
         b->preVelocity = bt::ToVec3(v);
         b->preAngularVelocity = bt::ToVec3(w);
         b->preComPosition = bt::ToVec3(rb->getWorldTransform().getOrigin());
+        b->preComRotation = bt::Rotation(rb->getWorldTransform());
     }
     for (HingeJoint* j : joints)
         if (j->constraint) j->Drive(dt);
@@ -523,6 +528,7 @@ void PhysicsWorld::AfterTick(float) {
             b->preAngularVelocity = bt::ToVec3(rb->getAngularVelocity());
             continue;
         }
+        b->sweepFraction = 1.0f;
         if (b->continuous && b->sweptRadius > 0 && !b->colliders.empty()) {
             btVector3 from = bt::ToBt(b->preComPosition);
             btTransform to = rb->getWorldTransform();
@@ -533,18 +539,52 @@ void PhysicsWorld::AfterTick(float) {
                 btTransform t0(to.getBasis(), from);
                 Impl::SweepCallback cb(rb, impl.get(), from, to.getOrigin());
                 impl->world.convexSweepTest(&sphere, t0, to, cb, 0);
-                if (cb.hasHit() && cb.m_closestHitFraction < 1) {
-                    to.setOrigin(from + motion * cb.m_closestHitFraction);
-                    rb->setWorldTransform(to);
-                    rb->setInterpolationWorldTransform(to);
-                }
+                if (cb.hasHit() && cb.m_closestHitFraction < 1)
+                    b->sweepFraction = cb.m_closestHitFraction;
             }
         }
         btVector3 w = rb->getAngularVelocity();
         float maxW = b->maxAngularVelocity;
         if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
     }
+    ClampSweptMotion();
     CollectContacts();
+}
+
+void PhysicsWorld::ClampSweptMotion() {
+    // A swept body stops where it would enter a surface. Bodies joined to it stop at the same
+    // point of the step (the whole jointed group takes the shorter step), or their joints
+    // would be pulled open by a step's worth of motion.
+    Impl& m = *impl;
+    bool any = false;
+    for (RigidBody* b : bodies) any |= b->inWorld && !b->kinematic && b->sweepFraction < 1;
+    if (!any) return;
+    m.group.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) m.group[i] = static_cast<int>(i);
+    auto root = [&m](int i) {
+        while (m.group[i] != i) i = m.group[i] = m.group[m.group[i]];
+        return i;
+    };
+    for (HingeJoint* j : joints) {
+        if (!j->constraint || !j->bodyB || j->bodyA->kinematic || j->bodyB->kinematic) continue;
+        m.group[root(static_cast<int>(j->bodyA->slot))] = root(static_cast<int>(j->bodyB->slot));
+    }
+    m.groupFraction.assign(bodies.size(), 1.0f);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        float& f = m.groupFraction[root(static_cast<int>(i))];
+        f = std::min(f, bodies[i]->sweepFraction);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        RigidBody* b = bodies[i];
+        float f = m.groupFraction[root(static_cast<int>(i))];
+        if (f >= 1 || !b->inWorld || b->kinematic) continue;
+        btTransform t = b->body->getWorldTransform();
+        Vec3 p = glm::mix(b->preComPosition, bt::Origin(t), f);
+        Quat q = glm::slerp(b->preComRotation, bt::Rotation(t), f);
+        t = bt::MakeTransform(p, q);
+        b->body->setWorldTransform(t);
+        b->body->setInterpolationWorldTransform(t);
+    }
 }
 
 void PhysicsWorld::CollectContacts() {

@@ -90,6 +90,7 @@ class PhysicsWorld {
     void RefreshPairs(Collider* c);
     void BeforeStep(float dt);
     void AfterTick(float dt);
+    void ClampSweptMotion();
     void CollectContacts();
     void DeliverContacts();
     bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;

@@ -181,6 +181,8 @@ class RigidBody : public Component {
     Pose moveEnd;
     Vec3 preVelocity{0.0f}, preAngularVelocity{0.0f};  // before the step's solve
     Vec3 preComPosition{0.0f};                         // for the continuous sweep
+    Quat preComRotation{1, 0, 0, 0};
+    float sweepFraction = 1.0f;  // share of this step's motion the sweep allowed
 };
 
 }  // namespace tw
