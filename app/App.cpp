@@ -1,10 +1,11 @@
 #include "app/App.h"
 
-#include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "engine/Loop.h"
@@ -12,6 +13,9 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Time.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Window.h"
+#include "game/fx/GameShaders.h"
 
 namespace tw {
 
@@ -19,61 +23,45 @@ namespace {
 
 constexpr double TargetFrame = 1.0 / 60.0;
 
-struct Window {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    bool Open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window =
-            SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
-                             720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        if (!window) return false;
-        context = SDL_GL_CreateContext(window);
-        if (!context) return false;
-        SDL_GL_SetSwapInterval(0);
-        return true;
-    }
-    Vec2 Size() const {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {float(w), float(h)};
-    }
-    void Present() {
-        Vec2 s = Size();
-        glViewport(0, 0, int(s.x), int(s.y));
-        glClearColor(0.37f, 0.71f, 0.94f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
-    }
-    ~Window() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-    }
-};
-
 int RunLoop(const Options& o) {
-    Window window;
-    if (!o.headless && !window.Open()) {
-        std::fprintf(stderr, "tumblewick: cannot open a window: %s\n", SDL_GetError());
-        return 1;
+    RegisterGameShaders();
+
+    // Headless runs have no GL at all unless a screenshot asks for a picture.
+    std::unique_ptr<Window> window;
+    if (!o.headless || !o.screenshot.empty()) {
+        WindowOptions wo;
+        wo.Width = o.width;
+        wo.Height = o.height;
+        wo.Hidden = o.headless;
+        std::string error;
+        window = Window::Open(wo, &error);
+        if (!window) {
+            std::fprintf(stderr, "tumblewick: cannot open %s: %s\n",
+                         o.headless ? "an offscreen GL context" : "a window", error.c_str());
+            return 1;
+        }
     }
 
+    RenderPipeline pipeline;
     Loop loop;
-    if (!o.headless) loop.Render = [&] { window.Present(); };
+    if (window)
+        loop.Render = [&] {
+            pipeline.Render(loop.GetScene(), window->Frame());
+            window->Present();
+        };
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto next = last;
     bool quit = false;
+    long frames = 0;
+    double busyTotal = 0, busyMax = 0;
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
+        auto start = Clock::now();
         Input::BeginFrame();
         if (!o.headless) {
             SDL_Event e;
-            Vec2 size = window.Size();
+            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) quit = true;
                 Input::Handle(e, size);
@@ -89,6 +77,10 @@ int RunLoop(const Options& o) {
             if (frame == 0) dt = TargetFrame;
         }
         loop.Frame(static_cast<float>(dt));
+        double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        busyTotal += busy;
+        busyMax = std::max(busyMax, busy);
+        ++frames;
         if (!o.fixedDt) {
             // 60 frames per second of real time, windowed or not.
             next += std::chrono::duration_cast<Clock::duration>(
@@ -100,7 +92,26 @@ int RunLoop(const Options& o) {
                 next = now;  // fell far behind: do not sprint to catch up
         }
     }
-    return 0;
+
+    int code = 0;
+    if (!o.screenshot.empty()) {
+        std::string error;
+        if (frames == 0 || !window->SaveScreenshot(o.screenshot, &error)) {
+            std::fprintf(stderr, "tumblewick: cannot write the screenshot '%s': %s\n",
+                         o.screenshot.c_str(), frames == 0 ? "no frame was drawn" : error.c_str());
+            code = 1;
+        }
+    }
+    if (o.stats) {
+        const RenderStats& s = pipeline.LastStats();
+        std::printf(
+            "{\"frames\":%ld,\"frame_ms_mean\":%.3f,\"frame_ms_max\":%.3f,\"draw_calls\":%d,"
+            "\"triangles\":%d,\"objects\":%zu,\"bodies\":%d}\n",
+            frames, frames > 0 ? busyTotal / static_cast<double>(frames) : 0.0, busyMax,
+            s.DrawCalls, s.Triangles, loop.GetScene().ObjectCount(), loop.Physics().BodyCount());
+        std::fflush(stdout);
+    }
+    return code;
 }
 
 }  // namespace

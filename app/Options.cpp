@@ -37,6 +37,20 @@ std::string Printable(const std::string& s) {
     return out;
 }
 
+// "WxH": digits only, both sides 1..16384.
+bool ParseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (i != x && (s[i] < '0' || s[i] > '9')) return false;
+    long a = 0, b = 0;
+    if (!ParseLong(s.substr(0, x), a) || !ParseLong(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -46,7 +60,11 @@ std::string Usage() {
            "  --headless          no window and no audio device\n"
            "  --frames N          stop after N frames (60 per second of real time)\n"
            "  --fixed-dt S        run frames back to back, each S seconds (0 < S <= 1)\n"
-           "  --data-dir DIR      where preferences and caches are kept\n";
+           "  --data-dir DIR      where preferences and caches are kept\n"
+           "  --size WxH          window or offscreen image size (default 1280x720)\n"
+           "  --screenshot FILE   write the last frame to a PNG file (rendered offscreen\n"
+           "                      when headless)\n"
+           "  --stats             print one JSON line of frame statistics at the end\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -79,6 +97,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!ParseDouble(v, d) || !(static_cast<float>(d) > 0) || d > 1)
                 return fail("--fixed-dt needs seconds between 0 and 1, not '" + v + "'");
             o.fixedDt = d;
+        } else if (a == "--size") {
+            if (!value(v)) return fail("--size needs WIDTHxHEIGHT");
+            if (!ParseSize(v, o.width, o.height))
+                return fail("--size needs WIDTHxHEIGHT (1 to 16384 each), not '" + v + "'");
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;

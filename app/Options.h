@@ -15,6 +15,13 @@ struct Options {
     std::optional<double> fixedDt;
     /// Where preferences and caches live; empty: the platform's preference path.
     std::string dataDir;
+    /// Write the last frame to this PNG file (headless runs then render offscreen).
+    std::string screenshot;
+    /// Window or offscreen image size in pixels.
+    int width = 1280;
+    int height = 720;
+    /// Print one JSON line of frame statistics at the end.
+    bool stats = false;
 };
 
 struct ParseResult {

@@ -46,6 +46,8 @@ void Loop::Frame(float realDt) {
         Time::InFixedStep = true;
         Time::DeltaTime = Time::FixedDeltaTime;
         Time::GameTime = Time::FixedTime;
+        // Fixed updates read bodies at their simulated pose, not the interpolated one.
+        physics->SyncTransforms();
         scene->RunFixedUpdate();
         physics->Step(Time::FixedDeltaTime);
         Time::InFixedStep = false;
@@ -55,9 +57,8 @@ void Loop::Frame(float realDt) {
 
     Time::DeltaTime = scaled;
     Time::GameTime = frameTime;
-    physics->Interpolate(Time::FixedDeltaTime > 0
-                             ? static_cast<float>(accumulator / Time::FixedDeltaTime)
-                             : 1.0f);
+    physics->Interpolate(
+        Time::FixedDeltaTime > 0 ? static_cast<float>(accumulator / Time::FixedDeltaTime) : 1.0f);
     scene->RunUpdate();
     scene->RunLateUpdate();
     if (Render) Render();

@@ -1,0 +1,819 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Object.h"
+
+namespace tw {
+
+namespace {
+// btCollisionObject user indices: what the user pointer points at.
+constexpr int BodyTag = 1;
+constexpr int StaticTag = 2;
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+enum class ContactKind { Enter, Stay, Exit };
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // Bullet's joint rows apply their softness (CFM) without taking it into the row's effective
+    // mass: an over-relaxed step that diverges once CFM reaches 1, which a soft drive on a
+    // light body does. Scaling a soft row's rhs, CFM and inverse effective mass by 1/(1 + CFM)
+    // keeps its solution and makes each step the proper soft-constraint update.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                           const btContactSolverInfo& info) override {
+            btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+            for (int i = 0; i < m_tmpSolverNonContactConstraintPool.size(); ++i) {
+                btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[i];
+                if (c.m_cfm <= 0) continue;
+                btScalar k = 1 / (1 + c.m_cfm);
+                c.m_rhs *= k;
+                c.m_cfm *= k;
+                c.m_jacDiagABInv *= k;
+            }
+        }
+    };
+
+    // Broadphase filter: pairs whose every collider pair is ignored never form.
+    struct Filter : btOverlapFilterCallback {
+        PhysicsWorld* owner = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            return owner->PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                      static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    };
+
+    // One touching collider pair of the current step (a has the smaller id).
+    struct Pair {
+        uint64_t key = 0;
+        Ref<Collider> a, b;
+        int first = 0, count = 0;     // range in pointsA / pointsB
+        Vec3 relativeVelocity{0.0f};  // of a relative to b
+        Vec3 impulse{0.0f};           // on a
+        ContactKind kind = ContactKind::Stay;
+    };
+    struct RawPoint {
+        uint64_t key;
+        int order;
+        Collider* a;
+        Collider* b;
+        ContactPoint point;  // as seen from a
+        Vec3 impulse;        // on a
+    };
+
+    // Sweeps a body's swept sphere along its step and keeps the first surface it would enter.
+    struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+        SweepCallback(const btCollisionObject* me, const Impl* impl, btVector3 from, btVector3 to)
+            : ClosestConvexResultCallback(from, to), me(me), impl(impl) {
+            m_collisionFilterGroup = me->getBroadphaseHandle()->m_collisionFilterGroup;
+            m_collisionFilterMask = me->getBroadphaseHandle()->m_collisionFilterMask;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (other == me || !ClosestConvexResultCallback::needsCollision(proxy)) return false;
+            if (!other->hasContactResponse() || !me->checkCollideWith(other)) return false;
+            return impl->filter.needBroadphaseCollision(
+                proxy, const_cast<btBroadphaseProxy*>(me->getBroadphaseHandle()));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                                 bool normalInWorld) override {
+            btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                              r.m_hitNormalLocal;
+            // Motion along or away from the surface is never stopped, nor a sphere that starts
+            // touching: it was stopped there last step and the contact now holds it.
+            if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+            if (r.m_hitFraction <= 1e-4f) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+        }
+        const btCollisionObject* me;
+        const Impl* impl;
+    };
+
+    explicit Impl(PhysicsWorld* w)
+        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        filter.owner = w;
+    }
+
+    static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) {
+        // Compound wrappers carry the child shape, whose user pointer is its collider.
+        auto* c0 = static_cast<const Collider*>(w0->getCollisionShape()->getUserPointer());
+        auto* c1 = static_cast<const Collider*>(w1->getCollisionShape()->getUserPointer());
+        const PhysicMaterial& m0 = c0 ? c0->EffectiveMaterial() : PhysicMaterial::Default();
+        const PhysicMaterial& m1 = c1 ? c1->EffectiveMaterial() : PhysicMaterial::Default();
+        cp.m_combinedFriction = PhysicMaterial::CombinedFriction(m0, m1);
+        cp.m_combinedRestitution = PhysicMaterial::CombinedBounce(m0, m1);
+        return true;
+    }
+
+    static bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+        auto* c0 = static_cast<const Collider*>(s0->getUserPointer());
+        auto* c1 = static_cast<const Collider*>(s1->getUserPointer());
+        return !(c0 && c1 && c0->IgnoresId(c1->Id()));
+    }
+
+    static void AfterTickThunk(btDynamicsWorld* w, btScalar dt) {
+        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->AfterTick(dt);
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    Solver solver;
+    btDiscreteDynamicsWorld world;
+    Filter filter;
+    bool aabbsStale = false;
+
+    std::vector<RawPoint> raw;
+    std::vector<Pair> pairs;          // this step's, sorted by key
+    std::vector<Pair> previousPairs;  // last step's
+    std::vector<Pair> exits;
+    std::vector<ContactPoint> pointsA, pointsB;
+    std::vector<int> group;  // jointed groups for the swept clamp
+    std::vector<float> groupFraction;
+};
+
+PhysicsWorld::PhysicsWorld() : previous(current), impl(std::make_unique<Impl>(this)) {
+    current = this;
+    gContactAddedCallback = &Impl::ContactAdded;
+    gCompoundChildShapePairCallback = &Impl::ChildPairAllowed;
+    gCompoundCompoundChildShapePairCallback = &Impl::ChildPairAllowed;
+    impl->world.getPairCache()->setOverlapFilterCallback(&impl->filter);
+    impl->world.setGravity(bt::ToBt(gravity));
+    // Static objects sleep and are re-bounded only when moved.
+    impl->world.setForceUpdateAllAabbs(false);
+    impl->world.setInternalTickCallback(&Impl::AfterTickThunk, this, false);
+    impl->world.getSolverInfo().m_numIterations = DefaultSolverIterations;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (HingeJoint* j : joints) {
+        j->Break();
+        j->world = nullptr;
+    }
+    for (RigidBody* b : bodies) {
+        b->LeaveWorld();
+        b->colliders.clear();
+        b->world = nullptr;
+    }
+    for (Collider* c : colliders) {
+        RemoveStatic(c);
+        c->owner = nullptr;
+        c->world = nullptr;
+    }
+    joints.clear();
+    bodies.clear();
+    colliders.clear();
+    if (current == this) current = previous;
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::Bullet() const {
+    return &impl->world;
+}
+
+int PhysicsWorld::BodyCount() const {
+    return static_cast<int>(bodies.size());
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    gravity = g;
+    impl->world.setGravity(bt::ToBt(g));
+    // Bullet only updates awake bodies; give it to every body that uses it.
+    for (RigidBody* b : bodies)
+        if (b->useGravity && !b->kinematic) b->body->setGravity(bt::ToBt(g));
+}
+
+// --- registration ---
+
+namespace {
+template <class T>
+void EraseSlot(std::vector<T*>& list, T* item, size_t T::*slot) {
+    size_t s = item->*slot;
+    if (s >= list.size() || list[s] != item) return;
+    list[s] = list.back();
+    list[s]->*slot = s;
+    list.pop_back();
+}
+}  // namespace
+
+void PhysicsWorld::Add(Collider* c) {
+    c->world = this;
+    c->slot = colliders.size();
+    colliders.push_back(c);
+    c->needsResolve = true;
+    c->shapeDirty = true;
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    Detach(c);
+    EraseSlot(colliders, c, &Collider::slot);
+    c->world = nullptr;
+}
+
+void PhysicsWorld::Add(RigidBody* b) {
+    b->world = this;
+    b->slot = bodies.size();
+    bodies.push_back(b);
+    b->shapeDirty = true;
+    ownersDirty = true;
+}
+
+void PhysicsWorld::Remove(RigidBody* b) {
+    b->LeaveWorld();
+    for (Collider* c : b->colliders) {
+        c->owner = nullptr;
+        c->childIndex = -1;
+        c->needsResolve = true;
+    }
+    b->colliders.clear();
+    EraseSlot(bodies, b, &RigidBody::slot);
+    b->world = nullptr;
+    ownersDirty = true;
+}
+
+void PhysicsWorld::Add(HingeJoint* j) {
+    j->world = this;
+    j->slot = joints.size();
+    joints.push_back(j);
+}
+
+void PhysicsWorld::Remove(HingeJoint* j) {
+    j->Break();
+    EraseSlot(joints, j, &HingeJoint::slot);
+    j->world = nullptr;
+}
+
+void PhysicsWorld::BreakJointsOf(RigidBody* b) {
+    for (HingeJoint* j : joints)
+        if (j->InvolvesBody(b)) j->Break();
+}
+
+void PhysicsWorld::JointAxesChanged(RigidBody* b) {
+    for (HingeJoint* j : joints)
+        if (j->constraint && j->InvolvesBody(b)) j->ApplyAxes();
+}
+
+// --- keeping Bullet in step with the scene ---
+
+RigidBody* PhysicsWorld::FindOwner(const Collider* c) const {
+    for (const Object* o = c->GetObject(); o; o = o->Parent())
+        for (auto& comp : o->Components())
+            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+                if (rb->world == this && rb->IsActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+void PhysicsWorld::Detach(Collider* c) {
+    if (RigidBody* b = c->owner) {
+        // Out of the Bullet world at once: its compound still points at this collider's shape.
+        b->LeaveWorld();
+        std::erase(b->colliders, c);
+        b->shapeDirty = true;
+        c->owner = nullptr;
+        c->childIndex = -1;
+    }
+    RemoveStatic(c);
+}
+
+void PhysicsWorld::RemoveStatic(Collider* c) {
+    if (!c->staticObject) return;
+    impl->world.removeCollisionObject(c->staticObject.get());
+    c->staticObject.reset();
+}
+
+void PhysicsWorld::PlaceStatic(Collider* c) {
+    Object* o = c->GetObject();
+    Vec3 scale = o->LossyScale();
+    if (!c->shape || c->shapeDirty || scale != c->builtScale) {
+        RemoveStatic(c);
+        c->shape = c->CreateShape(scale);
+        c->shape->setUserPointer(c);
+        c->builtScale = scale;
+        c->shapeDirty = false;
+    }
+    btTransform t =
+        bt::MakeTransform(o->Position() + o->Rotation() * (c->center * scale), o->Rotation());
+    if (!c->staticObject) {
+        c->staticObject = std::make_unique<btCollisionObject>();
+        btCollisionObject* obj = c->staticObject.get();
+        obj->setCollisionShape(c->shape.get());
+        obj->setUserPointer(c);
+        obj->setUserIndex(StaticTag);
+        obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
+                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        obj->setWorldTransform(t);
+        impl->world.addCollisionObject(
+            obj, btBroadphaseProxy::StaticFilter,
+            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        obj->setActivationState(ISLAND_SLEEPING);
+    } else {
+        c->staticObject->setWorldTransform(t);
+        impl->world.updateSingleAabb(c->staticObject.get());
+    }
+}
+
+void PhysicsWorld::SyncCollider(Collider* c) {
+    Object* o = c->GetObject();
+    bool moved = o->TransformStamp() != c->stamp;
+    if (!moved && !c->needsResolve && !c->shapeDirty) return;
+    RigidBody* owner = FindOwner(c);
+    c->needsResolve = false;
+    if (owner != c->owner) {
+        Detach(c);
+        if (owner) {
+            c->owner = owner;
+            owner->colliders.push_back(c);
+            owner->shapeDirty = true;
+            owner->LeaveWorld();
+        } else {
+            PlaceStatic(c);
+        }
+    } else if (owner) {
+        if (c->shapeDirty || o->LossyScale() != c->builtScale) {
+            owner->shapeDirty = true;
+        } else {
+            // Moved relative to its body (not merely carried along)?
+            Object* bo = owner->GetObject();
+            Quat inv = glm::inverse(bo->Rotation());
+            Vec3 rel = inv * (o->Position() + o->Rotation() * (c->center * c->builtScale) -
+                              bo->Position());
+            Quat relQ = glm::normalize(inv * o->Rotation());
+            if (glm::length(rel - c->relPosition) > 1e-5f ||
+                std::fabs(glm::dot(relQ, c->relRotation)) < 1.0f - 1e-6f)
+                owner->shapeDirty = true;
+        }
+    } else {
+        PlaceStatic(c);
+    }
+    c->stamp = o->TransformStamp();
+}
+
+void PhysicsWorld::Sync() {
+    if (ownersDirty) {
+        for (Collider* c : colliders) c->needsResolve = true;
+        ownersDirty = false;
+    }
+    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i]);
+    for (RigidBody* b : bodies) {
+        if (b->shapeDirty || !b->inWorld)
+            b->Rebuild();
+        else if (b->GetObject()->TransformStamp() != b->stamp)
+            b->Teleport();
+    }
+    for (HingeJoint* j : joints)
+        if (!j->constraint) j->Form();
+}
+
+void PhysicsWorld::SyncTransforms() {
+    Sync();
+    for (RigidBody* b : bodies)
+        if (b->displaced) {
+            b->WritePose(b->current);
+            b->RecordStamps();
+        }
+}
+
+// --- collision filtering ---
+
+bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+    auto list = [](const btCollisionObject* o, Collider*& single) -> std::span<Collider* const> {
+        if (o->getUserIndex() == BodyTag) {
+            auto* rb = static_cast<RigidBody*>(o->getUserPointer());
+            return rb->colliders;
+        }
+        if (o->getUserIndex() == StaticTag) {
+            single = static_cast<Collider*>(o->getUserPointer());
+            return {&single, 1};
+        }
+        return {};
+    };
+    Collider *sa = nullptr, *sb = nullptr;
+    auto la = list(a, sa);
+    auto lb = list(b, sb);
+    for (Collider* x : la)
+        for (Collider* y : lb)
+            if (!x->IgnoresId(y->id)) return true;
+    return false;
+}
+
+void PhysicsWorld::RefreshPairs(Collider* c) {
+    btCollisionObject* o = nullptr;
+    if (c->owner && c->owner->inWorld)
+        o = c->owner->body.get();
+    else if (c->staticObject)
+        o = c->staticObject.get();
+    if (o) impl->world.refreshBroadphaseProxy(o);
+}
+
+void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    auto set = [ignore](Collider* x, uint32_t other) {
+        auto it = std::find(x->ignored.begin(), x->ignored.end(), other);
+        if (ignore && it == x->ignored.end()) x->ignored.push_back(other);
+        if (!ignore && it != x->ignored.end()) x->ignored.erase(it);
+    };
+    set(a, b->id);
+    set(b, a->id);
+    RefreshPairs(a);
+    RefreshPairs(b);
+}
+
+bool PhysicsWorld::IsIgnoringCollision(const Collider* a, const Collider* b) const {
+    return a && b && a->IgnoresId(b->id);
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
+    if (o->getUserIndex() == StaticTag) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != BodyTag) return nullptr;
+    auto* rb = static_cast<RigidBody*>(o->getUserPointer());
+    if (rb->colliders.size() == 1) return rb->colliders[0];
+    if (childIndex >= 0 && childIndex < static_cast<int>(rb->colliders.size()))
+        return rb->colliders[childIndex];
+    return nullptr;
+}
+
+// --- the step ---
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0)) return;
+    BeforeStep(dt);
+    stepping = true;
+    impl->world.stepSimulation(dt, 0, dt);
+    stepping = false;
+    impl->aabbsStale = true;
+    for (RigidBody* b : bodies)
+        if (b->inWorld) b->ReadBack();
+    DeliverContacts();
+}
+
+void PhysicsWorld::BeforeStep(float dt) {
+    Sync();
+    int iterations = std::max(DefaultSolverIterations, 1);
+    for (RigidBody* b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody* rb = b->body.get();
+        iterations = std::max(iterations, b->solverIterations);
+        if (b->kinematic) {
+            if (b->hasTargetPosition || b->hasTargetRotation) {
+                RigidBody::Pose p = b->current;
+                if (b->hasTargetPosition) p.p = b->targetPosition;
+                if (b->hasTargetRotation) p.q = b->targetRotation;
+                b->hasTargetPosition = b->hasTargetRotation = false;
+                // Bullet derives a kinematic body's velocity from its previous (interpolation)
+                // transform to its current one, and would show joints and contacts the body
+                // already at the end of the move yet still moving: a grip trails by a step.
+                // So the body stays at its start pose during the step, the previous pose is
+                // put one move behind to give the move's velocity, and the end pose is set
+                // after the step.
+                btTransform now = rb->getWorldTransform();
+                btTransform end =
+                    bt::MakeTransform(p.p, p.q) * bt::MakeTransform(b->comLocal.p, b->comLocal.q);
+                btQuaternion turn = end.getRotation() * now.getRotation().inverse();
+                btTransform behind(turn.inverse() * now.getRotation(),
+                                   now.getOrigin() - (end.getOrigin() - now.getOrigin()));
+                rb->setInterpolationWorldTransform(behind);
+                b->moveEnd = p;
+                b->moving = true;
+            }
+            continue;
+        }
+        btVector3 v = rb->getLinearVelocity();
+        btVector3 w = rb->getAngularVelocity();
+        if (b->drag > 0) v *= 1.0f / (1.0f + b->drag * dt);
+        if (b->angularDrag > 0) w *= 1.0f / (1.0f + b->angularDrag * dt);
+        rb->setLinearVelocity(v);
+        rb->setAngularVelocity(w);
+        b->preVelocity = bt::ToVec3(v);
+        b->preAngularVelocity = bt::ToVec3(w);
+        b->preComPosition = bt::ToVec3(rb->getWorldTransform().getOrigin());
+        b->preComRotation = bt::Rotation(rb->getWorldTransform());
+    }
+    for (HingeJoint* j : joints)
+        if (j->constraint) j->Drive(dt);
+    impl->world.getSolverInfo().m_numIterations = iterations;
+}
+
+void PhysicsWorld::AfterTick(float) {
+    for (RigidBody* b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody* rb = b->body.get();
+        if (b->kinematic) {
+            if (b->moving) {
+                btTransform end = bt::MakeTransform(b->moveEnd.p, b->moveEnd.q) *
+                                  bt::MakeTransform(b->comLocal.p, b->comLocal.q);
+                rb->setWorldTransform(end);
+                rb->setInterpolationWorldTransform(end);
+                b->moving = false;
+            }
+            b->preVelocity = bt::ToVec3(rb->getLinearVelocity());
+            b->preAngularVelocity = bt::ToVec3(rb->getAngularVelocity());
+            continue;
+        }
+        b->sweepFraction = 1.0f;
+        if (b->continuous && b->sweptRadius > 0 && !b->colliders.empty()) {
+            btVector3 from = bt::ToBt(b->preComPosition);
+            btTransform to = rb->getWorldTransform();
+            btVector3 motion = to.getOrigin() - from;
+            float threshold = b->sweptRadius / 0.7f;  // the thinnest half-dimension
+            if (motion.length2() > threshold * threshold) {
+                btSphereShape sphere(b->sweptRadius);
+                btTransform t0(to.getBasis(), from);
+                Impl::SweepCallback cb(rb, impl.get(), from, to.getOrigin());
+                impl->world.convexSweepTest(&sphere, t0, to, cb, 0);
+                if (cb.hasHit() && cb.m_closestHitFraction < 1)
+                    b->sweepFraction = cb.m_closestHitFraction;
+            }
+        }
+        btVector3 w = rb->getAngularVelocity();
+        float maxW = b->maxAngularVelocity;
+        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+    }
+    ClampSweptMotion();
+    CollectContacts();
+}
+
+void PhysicsWorld::ClampSweptMotion() {
+    // A swept body stops where it would enter a surface. Bodies joined to it stop at the same
+    // point of the step (the whole jointed group takes the shorter step), or their joints
+    // would be pulled open by a step's worth of motion.
+    Impl& m = *impl;
+    bool any = false;
+    for (RigidBody* b : bodies) any |= b->inWorld && !b->kinematic && b->sweepFraction < 1;
+    if (!any) return;
+    m.group.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) m.group[i] = static_cast<int>(i);
+    auto root = [&m](int i) {
+        while (m.group[i] != i) i = m.group[i] = m.group[m.group[i]];
+        return i;
+    };
+    for (HingeJoint* j : joints) {
+        if (!j->constraint || !j->bodyB || j->bodyA->kinematic || j->bodyB->kinematic) continue;
+        m.group[root(static_cast<int>(j->bodyA->slot))] = root(static_cast<int>(j->bodyB->slot));
+    }
+    m.groupFraction.assign(bodies.size(), 1.0f);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        float& f = m.groupFraction[root(static_cast<int>(i))];
+        f = std::min(f, bodies[i]->sweepFraction);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        RigidBody* b = bodies[i];
+        float f = m.groupFraction[root(static_cast<int>(i))];
+        if (f >= 1 || !b->inWorld || b->kinematic) continue;
+        btTransform t = b->body->getWorldTransform();
+        Vec3 p = glm::mix(b->preComPosition, bt::Origin(t), f);
+        Quat q = glm::slerp(b->preComRotation, bt::Rotation(t), f);
+        t = bt::MakeTransform(p, q);
+        b->body->setWorldTransform(t);
+        b->body->setInterpolationWorldTransform(t);
+    }
+}
+
+void PhysicsWorld::CollectContacts() {
+    Impl& m = *impl;
+    m.raw.clear();
+    int order = 0;
+    int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        int n = man->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = man->getBody0();
+        const btCollisionObject* o1 = man->getBody1();
+        for (int k = 0; k < n; ++k) {
+            const btManifoldPoint& pt = man->getContactPoint(k);
+            if (pt.getDistance() > ContactOffset) continue;
+            Collider* c0 = ColliderOf(o0, pt.m_index0);
+            Collider* c1 = ColliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            // Bullet's normal points from body 1 toward body 0.
+            Vec3 normal0 = bt::ToVec3(pt.m_normalWorldOnB);
+            Vec3 impulse0 = normal0 * pt.m_appliedImpulse +
+                            bt::ToVec3(pt.m_lateralFrictionDir1) * pt.m_appliedImpulseLateral1 +
+                            bt::ToVec3(pt.m_lateralFrictionDir2) * pt.m_appliedImpulseLateral2;
+            bool swap = c1->id < c0->id;
+            Impl::RawPoint r;
+            r.key = PairKey(c0->id, c1->id);
+            r.order = order++;
+            r.a = swap ? c1 : c0;
+            r.b = swap ? c0 : c1;
+            r.point.Point = 0.5f * (bt::ToVec3(pt.getPositionWorldOnA()) +
+                                    bt::ToVec3(pt.getPositionWorldOnB()));
+            r.point.Normal = swap ? -normal0 : normal0;
+            r.point.Separation = pt.getDistance();
+            r.impulse = swap ? -impulse0 : impulse0;
+            m.raw.push_back(r);
+        }
+    }
+    std::sort(m.raw.begin(), m.raw.end(), [](const Impl::RawPoint& x, const Impl::RawPoint& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+
+    std::swap(m.previousPairs, m.pairs);
+    m.pairs.clear();
+    m.pointsA.clear();
+    m.pointsB.clear();
+    auto velocityAt = [](const Collider* c, Vec3 p) {
+        const RigidBody* b = c->owner;
+        if (!b) return Vec3(0.0f);
+        Vec3 com = bt::ToVec3(b->body->getWorldTransform().getOrigin());
+        return b->preVelocity + glm::cross(b->preAngularVelocity, p - com);
+    };
+    for (size_t i = 0; i < m.raw.size();) {
+        size_t j = i;
+        Impl::Pair pair;
+        pair.key = m.raw[i].key;
+        pair.a = m.raw[i].a;
+        pair.b = m.raw[i].b;
+        pair.first = static_cast<int>(m.pointsA.size());
+        for (; j < m.raw.size() && m.raw[j].key == pair.key; ++j) {
+            ContactPoint p = m.raw[j].point;
+            m.pointsA.push_back(p);
+            p.Normal = -p.Normal;
+            m.pointsB.push_back(p);
+            pair.impulse += m.raw[j].impulse;
+        }
+        pair.count = static_cast<int>(j - i);
+        Vec3 at = m.raw[i].point.Point;
+        pair.relativeVelocity = velocityAt(m.raw[i].a, at) - velocityAt(m.raw[i].b, at);
+        auto it = std::lower_bound(m.previousPairs.begin(), m.previousPairs.end(), pair.key,
+                                   [](const Impl::Pair& p, uint64_t key) { return p.key < key; });
+        bool existed = it != m.previousPairs.end() && it->key == pair.key;
+        pair.kind = existed ? ContactKind::Stay : ContactKind::Enter;
+        m.pairs.push_back(pair);
+        i = j;
+    }
+    m.exits.clear();
+    for (const Impl::Pair& p : m.previousPairs) {
+        auto it = std::lower_bound(m.pairs.begin(), m.pairs.end(), p.key,
+                                   [](const Impl::Pair& q, uint64_t key) { return q.key < key; });
+        if (it == m.pairs.end() || it->key != p.key) {
+            Impl::Pair e = p;
+            e.kind = ContactKind::Exit;
+            e.count = 0;
+            m.exits.push_back(e);
+        }
+    }
+}
+
+namespace {
+void Send(Object* target, ContactKind kind, const Ref<Collider>& self, const Ref<Collider>& other,
+          bool needOther, Contact contact) {
+    Ref<Object> alive(target);
+    for (size_t i = 0;; ++i) {
+        Object* o = alive.Get();
+        if (!o || i >= o->Components().size()) return;
+        Collider* s = self.Get();
+        if (!s || (needOther && !other.Get())) return;
+        contact.ThisCollider = s;
+        contact.OtherCollider = other.Get();
+        contact.ThisBody = s->AttachedBody();
+        contact.OtherBody = contact.OtherCollider ? contact.OtherCollider->AttachedBody() : nullptr;
+        Component* comp = o->Components()[i].get();
+        if (!comp->IsActiveAndEnabled()) continue;
+        switch (kind) {
+            case ContactKind::Enter:
+                comp->OnContactEnter(contact);
+                break;
+            case ContactKind::Stay:
+                comp->OnContactStay(contact);
+                break;
+            case ContactKind::Exit:
+                comp->OnContactExit(contact);
+                break;
+        }
+    }
+}
+
+// Tells one side: the components of its body's object, then of the collider's own object.
+void Tell(ContactKind kind, const Ref<Collider>& self, const Ref<Collider>& other,
+          std::span<const ContactPoint> points, Vec3 relativeVelocity, Vec3 impulse) {
+    Collider* s = self.Get();
+    if (!s) return;
+    bool needOther = kind != ContactKind::Exit;
+    if (needOther && !other.Get()) return;
+    Contact c;
+    c.Points = points;
+    c.RelativeVelocity = relativeVelocity;
+    c.Impulse = impulse;
+    Object* bodyObject = s->AttachedBody() ? s->AttachedBody()->GetObject() : nullptr;
+    Object* own = s->GetObject();
+    if (bodyObject) Send(bodyObject, kind, self, other, needOther, c);
+    if (own != bodyObject && self.Get()) Send(own, kind, self, other, needOther, c);
+}
+}  // namespace
+
+void PhysicsWorld::DeliverContacts() {
+    Impl& m = *impl;
+    // Callbacks may destroy colliders or step nothing else; work on this step's records only.
+    for (const Impl::Pair& p : m.pairs) {
+        if (p.kind == ContactKind::Exit) continue;
+        std::span<const ContactPoint> a(m.pointsA.data() + p.first, p.count);
+        std::span<const ContactPoint> b(m.pointsB.data() + p.first, p.count);
+        Tell(p.kind, p.a, p.b, a, p.relativeVelocity, p.impulse);
+        Tell(p.kind, p.b, p.a, b, -p.relativeVelocity, -p.impulse);
+    }
+    for (const Impl::Pair& p : m.exits) {
+        Tell(ContactKind::Exit, p.a, p.b, {}, Vec3(0.0f), Vec3(0.0f));
+        Tell(ContactKind::Exit, p.b, p.a, {}, Vec3(0.0f), Vec3(0.0f));
+    }
+}
+
+void PhysicsWorld::Interpolate(float alpha) {
+    alpha = Clamp01(alpha);
+    for (RigidBody* b : bodies) {
+        if (!b->inWorld || !b->interpolation) continue;
+        // Leave alone an object the game has just moved: the next sync teleports to it.
+        if (b->GetObject()->TransformStamp() != b->stamp) continue;
+        const RigidBody::Pose &p0 = b->previous, &p1 = b->current;
+        if (p0.p == p1.p && p0.q == p1.q && !b->displaced) continue;
+        RigidBody::Pose p{glm::mix(p0.p, p1.p, alpha), glm::slerp(p0.q, p1.q, alpha)};
+        b->WritePose(p);
+        b->displaced = true;
+        b->RecordStamps();
+    }
+}
+
+// --- ray casts ---
+
+namespace {
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld* world;
+    RaycastHit* hits;
+    int capacity;
+    int count = 0;
+    btVector3 from, dir;
+    float length;
+    std::function<Collider*(const btCollisionObject*, int)> find;
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = find(r.m_collisionObject, child);
+        if (!c) return 1;
+        RaycastHit h;
+        h.Distance = r.m_hitFraction * length;
+        h.Point = bt::ToVec3(from + dir * h.Distance);
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        h.Normal = glm::normalize(bt::ToVec3(n));
+        h.HitCollider = c;
+        h.HitBody = c->AttachedBody();
+        int at = count;
+        while (at > 0 && hits[at - 1].Distance > h.Distance) --at;
+        if (at >= capacity) return 1;
+        int last = std::min(count, capacity - 1);
+        for (int i = last; i > at; --i) hits[i] = hits[i - 1];
+        hits[at] = h;
+        if (count < capacity) ++count;
+        return 1;  // keep collecting
+    }
+};
+}  // namespace
+
+int PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hits,
+                          int capacity) {
+    float len = glm::length(direction);
+    if (!hits || capacity <= 0 || !(maxDistance > 0) || !(len > 1e-9f)) return 0;
+    if (!stepping) Sync();
+    if (impl->aabbsStale) {
+        impl->world.updateAabbs();
+        impl->aabbsStale = false;
+    }
+    Vec3 d = direction / len;
+    if (!std::isfinite(maxDistance)) maxDistance = 1e6f;
+    RayCallback cb;
+    cb.world = this;
+    cb.hits = hits;
+    cb.capacity = capacity;
+    cb.from = bt::ToBt(origin);
+    cb.dir = bt::ToBt(d);
+    cb.length = maxDistance;
+    cb.find = [this](const btCollisionObject* o, int child) { return ColliderOf(o, child); };
+    impl->world.rayTest(cb.from, bt::ToBt(origin + d * maxDistance), cb);
+    return cb.count;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
+    return Raycast(origin, direction, maxDistance, &hit, 1) == 1;
+}
+
+}  // namespace tw

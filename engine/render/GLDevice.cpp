@@ -1,0 +1,638 @@
+#include "engine/render/GLDevice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int ShadowUnit = 15;
+constexpr GLuint Unknown = 0xffffffffu;
+
+GLuint Compile(GLenum type, const std::string& src, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[4096];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log += buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GLDevice::GLDevice() {
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    maxSamples = std::max(maxSamples, 1);
+
+    glGenBuffers(1, &ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameConstants), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+
+    glGenBuffers(1, &instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    instanceCapacity = 1 << 20;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
+
+    // One triangle covering the screen: clip-space position, then uv.
+    const float tri[] = {-1, -1, 0, 0, 0, 3, -1, 0, 2, 0, -1, 3, 0, 0, 2};
+    glGenVertexArrays(1, &fullscreenVao);
+    glBindVertexArray(fullscreenVao);
+    glGenBuffers(1, &fullscreenVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, fullscreenVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    // Fully lit 1 x 1 shadow map for frames without shadows.
+    glGenTextures(1, &dummyShadow);
+    glBindTexture(GL_TEXTURE_2D, dummyShadow);
+    const GLuint farDepth = 0xffffffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, &farDepth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+
+    glFrontFace(GL_CW);  // see Mesh.h
+    glEnable(GL_DEPTH_TEST);
+    glClearDepthf(1.0f);
+    InvalidateState();
+}
+
+GLDevice::~GLDevice() {
+    for (auto& [id, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : textures) {
+        glDeleteTextures(1, &t.texture);
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.colorRb);
+        glDeleteRenderbuffers(1, &t.depthRb);
+    }
+    for (auto& [id, p] : programs) glDeleteProgram(p.program);
+    glDeleteBuffers(1, &ubo);
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteVertexArrays(1, &fullscreenVao);
+    glDeleteBuffers(1, &fullscreenVbo);
+    glDeleteTextures(1, &dummyShadow);
+}
+
+std::string GLDevice::Describe() const {
+    auto str = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return str(GL_VERSION) + " / " + str(GL_RENDERER);
+}
+
+void GLDevice::InvalidateState() {
+    boundFbo = Unknown;
+    usedProgram = Unknown;
+    cull = zWrite = zTest = blend = -1;
+    biasOn = true;
+    SetDepthBias(0, 0);
+    for (auto& [id, p] : programs) p.lastKey = 0;
+}
+
+void GLDevice::Forget(uint64_t id) {
+    if (auto it = meshes.find(id); it != meshes.end()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        meshes.erase(it);
+    }
+    if (id == targetId) {
+        target = nullptr;
+        targetId = 0;
+    }
+    if (id == shadowMapId) {
+        shadowMap = nullptr;
+        shadowMapId = 0;
+    }
+    if (auto it = textures.find(id); it != textures.end()) {
+        GLTex& t = it->second;
+        if (boundFbo == t.fbo) boundFbo = Unknown;
+        glDeleteTextures(1, &t.texture);
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.colorRb);
+        glDeleteRenderbuffers(1, &t.depthRb);
+        textures.erase(it);
+    }
+}
+
+// --- resources ---
+
+GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
+    GLMesh& m = meshes[mesh.Id()];
+    if (m.version == mesh.Version()) return &m;
+    if (!m.vao) {
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+    }
+    const auto& pos = mesh.Positions();
+    const auto& nrm = mesh.Normals();
+    const auto& uv = mesh.UVs();
+    const auto& col = mesh.Colors();
+    size_t n = pos.size();
+    std::vector<float> v(n * 12);
+    for (size_t i = 0; i < n; ++i) {
+        float* o = &v[i * 12];
+        o[0] = pos[i].x, o[1] = pos[i].y, o[2] = pos[i].z;
+        Vec3 nn = nrm.size() == n ? nrm[i] : Vec3(0, 1, 0);
+        o[3] = nn.x, o[4] = nn.y, o[5] = nn.z;
+        Vec2 t = uv.size() == n ? uv[i] : Vec2(0.0f);
+        o[6] = t.x, o[7] = t.y;
+        Color c = col.size() == n ? col[i] : Color::White();
+        o[8] = c.r, o[9] = c.g, o[10] = c.b, o[11] = c.a;
+    }
+    GLenum usage = mesh.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 usage);
+    const GLsizei stride = 12 * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    const int offsets[4] = {0, 3, 6, 8};
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsets[a] * sizeof(float)));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    const auto& idx = mesh.Indices();
+    if (n <= 65535) {
+        std::vector<uint16_t> s(idx.begin(), idx.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size() * 2), s.data(),
+                     usage);
+        m.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     usage);
+        m.indexType = GL_UNSIGNED_INT;
+    }
+    glBindVertexArray(0);
+    m.indexCount = static_cast<int>(idx.size());
+    m.version = mesh.Version();
+    return &m;
+}
+
+void GLDevice::ApplySampler(GLTex& t, const Texture& tex) {
+    if (t.depthTexture) return;
+    int f = static_cast<int>(tex.Filter), w = static_cast<int>(tex.Wrap);
+    if (t.filter == f && t.wrap == w) return;
+    GLenum mag = tex.Filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLenum min = mag;
+    if (t.mips)
+        min = tex.Filter == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+              : tex.Filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                   : GL_LINEAR_MIPMAP_LINEAR;
+    GLenum wrap = tex.Wrap == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(mag));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
+    t.filter = f;
+    t.wrap = w;
+}
+
+GLDevice::GLTex* GLDevice::UploadTexture(Texture& tex) {
+    if (tex.IsRenderTexture()) return PrepareTarget(static_cast<RenderTexture&>(tex));
+    auto& t2 = static_cast<Texture2D&>(tex);
+    GLTex& t = textures[tex.Id()];
+    if (t.version == tex.Version()) return &t;
+    if (!t.texture) glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width(), tex.Height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, t2.Pixels().data());
+    t.mips = t2.MipChain();
+    if (t.mips) glGenerateMipmap(GL_TEXTURE_2D);
+    t.width = tex.Width();
+    t.height = tex.Height();
+    t.version = tex.Version();
+    t.filter = t.wrap = -1;
+    t.complete = true;
+    return &t;
+}
+
+GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
+    GLTex& t = textures[rt.Id()];
+    if (t.version == rt.Version() && t.fbo) return &t;
+    // Creating binds the new framebuffer; put back whatever was bound unless it was this
+    // target's old one (then the new one takes its place).
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    bool wasBound = t.fbo && static_cast<GLuint>(previous) == t.fbo;
+    glDeleteTextures(1, &t.texture);
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.colorRb);
+    glDeleteRenderbuffers(1, &t.depthRb);
+    t = GLTex{};
+    int w = rt.Width(), h = rt.Height();
+    t.width = w;
+    t.height = h;
+    t.samples = std::min(rt.Samples(), maxSamples);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    if (rt.Format() == RenderTextureFormat::Depth) {
+        t.depthTexture = true;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.texture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    } else if (t.samples > 1) {
+        glGenRenderbuffers(1, &t.colorRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.colorRb);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colorRb);
+        if (rt.DepthBits() > 0) {
+            glGenRenderbuffers(1, &t.depthRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depthRb);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      t.depthRb);
+        }
+    } else {
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        if (rt.DepthBits() > 0) {
+            glGenRenderbuffers(1, &t.depthRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depthRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      t.depthRb);
+        }
+        ApplySampler(t, rt);
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    t.complete = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!t.complete)
+        std::fprintf(stderr, "[render] render target %dx%d incomplete (0x%x)\n", w, h, status);
+    t.version = rt.Version();
+    GLuint restore = wasBound ? t.fbo : static_cast<GLuint>(previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, restore);
+    boundFbo = restore;
+    return &t;
+}
+
+// --- programs ---
+
+GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
+    uint64_t key = (static_cast<uint64_t>(shader.Id()) << 8) | static_cast<uint64_t>(pass);
+    GLProgram& p = programs[key];
+    if (p.shaderVersion == shader.Version()) return &p;
+    if (p.program) glDeleteProgram(p.program);
+    if (usedProgram == p.program) usedProgram = Unknown;
+    p = GLProgram{};
+    p.shaderVersion = shader.Version();
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, ShaderLibrary::VertexSource(shader, pass), log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderLibrary::FragmentSource(shader, pass), log);
+    if (vs && fs) {
+        p.program = glCreateProgram();
+        glAttachShader(p.program, vs);
+        glAttachShader(p.program, fs);
+        glLinkProgram(p.program);
+        GLint ok = 0;
+        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buf[4096];
+            glGetProgramInfoLog(p.program, sizeof buf, nullptr, buf);
+            log += buf;
+            glDeleteProgram(p.program);
+            p.program = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!p.program) {
+        std::fprintf(stderr, "[render] shader \"%s\" pass %d does not build:\n%s\n",
+                     shader.Name().c_str(), pass, log.c_str());
+        return &p;
+    }
+    p.ok = true;
+    GLuint block = glGetUniformBlockIndex(p.program, "TwFrame");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.program, block, 0);
+    glUseProgram(p.program);
+    usedProgram = p.program;
+    const auto& props = shader.Properties();
+    p.locations.assign(props.size(), -1);
+    p.texelSizes.assign(props.size(), -1);
+    p.units.assign(props.size(), -1);
+    int unit = 0;
+    for (size_t i = 0; i < props.size(); ++i) {
+        if (props[i].PerInstance) continue;
+        p.locations[i] = glGetUniformLocation(p.program, props[i].Name.c_str());
+        if (props[i].Type == PropertyType::Texture) {
+            p.texelSizes[i] =
+                glGetUniformLocation(p.program, (props[i].Name + "_TexelSize").c_str());
+            if (p.locations[i] >= 0 && unit < ShadowUnit) {
+                p.units[i] = unit;
+                glUniform1i(p.locations[i], unit++);
+            }
+        }
+    }
+    GLint shadow = glGetUniformLocation(p.program, "tw_ShadowMap");
+    if (shadow >= 0) glUniform1i(shadow, ShadowUnit);
+    p.receiveShadows = glGetUniformLocation(p.program, "tw_ReceiveShadows");
+    return &p;
+}
+
+bool GLDevice::Prepare(const Shader& shader) {
+    bool ok = true;
+    for (int i = 0; i < shader.PassCount(); ++i) ok = Program(shader, i)->ok && ok;
+    return ok && shader.PassCount() > 0;
+}
+
+void GLDevice::ApplyState(const RenderState& s) {
+    int c = static_cast<int>(s.Cull);
+    if (c != cull) {
+        if (s.Cull == CullMode::Off) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(s.Cull == CullMode::Back ? GL_BACK : GL_FRONT);
+        }
+        cull = c;
+    }
+    int zw = s.ZWrite ? 1 : 0;
+    if (zw != zWrite) {
+        glDepthMask(s.ZWrite ? GL_TRUE : GL_FALSE);
+        zWrite = zw;
+    }
+    int zt = static_cast<int>(s.ZTest);
+    if (zt != zTest) {
+        glDepthFunc(s.ZTest == DepthTest::Always ? GL_ALWAYS
+                    : s.ZTest == DepthTest::Less ? GL_LESS
+                                                 : GL_LEQUAL);
+        zTest = zt;
+    }
+    int b = static_cast<int>(s.Blend);
+    if (b != blend) {
+        switch (s.Blend) {
+            case BlendMode::Off:
+                glDisable(GL_BLEND);
+                break;
+            case BlendMode::Alpha:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case BlendMode::Additive:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case BlendMode::Premultiplied:
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+        }
+        blend = b;
+    }
+}
+
+bool GLDevice::Use(const Material& material, int pass, bool receiveShadows) {
+    const Shader* shader = material.GetShader();
+    if (!shader || pass < 0 || pass >= shader->PassCount()) return false;
+    GLProgram* p = Program(*shader, pass);
+    if (!p->ok) return false;
+    if (usedProgram != p->program) {
+        glUseProgram(p->program);
+        usedProgram = p->program;
+    }
+    ApplyState(shader->Desc().Passes[static_cast<size_t>(pass)].State);
+    const auto& props = shader->Properties();
+    uint64_t key = material.BatchKey();
+    bool upload = key != p->lastKey;
+    for (size_t i = 0; i < props.size(); ++i) {
+        const ShaderProperty& prop = props[i];
+        if (prop.Type == PropertyType::Texture) {
+            if (p->units[i] < 0) continue;
+            Texture* tex = material.TextureAt(static_cast<int>(i));
+            // Uploading binds on the active unit: select this texture's unit first.
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p->units[i]));
+            GLTex* g = UploadTexture(*tex);
+            glBindTexture(GL_TEXTURE_2D, g ? g->texture : 0);
+            if (g) ApplySampler(*g, *tex);
+            if (p->texelSizes[i] >= 0) {
+                float w = static_cast<float>(tex->Width()), h = static_cast<float>(tex->Height());
+                glUniform4f(p->texelSizes[i], 1.0f / w, 1.0f / h, w, h);
+            }
+        } else if (upload && p->locations[i] >= 0) {
+            Vec4 v = material.ValueAt(static_cast<int>(i));
+            if (prop.Type == PropertyType::Float)
+                glUniform1f(p->locations[i], v.x);
+            else
+                glUniform4f(p->locations[i], v.x, v.y, v.z, v.w);
+        }
+    }
+    p->lastKey = key;
+    glActiveTexture(GL_TEXTURE0 + ShadowUnit);
+    GLuint shadowTex = dummyShadow;
+    if (shadowMap) {
+        GLTex* g = PrepareTarget(*shadowMap);
+        if (g->depthTexture) shadowTex = g->texture;
+    }
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    if (p->receiveShadows >= 0) glUniform1f(p->receiveShadows, receiveShadows ? 1.0f : 0.0f);
+    return true;
+}
+
+// --- frame ---
+
+void GLDevice::Bind(GLuint fbo) {
+    if (boundFbo == fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    boundFbo = fbo;
+}
+
+void GLDevice::SetTarget(RenderTexture* rt) {
+    target = rt;
+    targetId = rt ? rt->Id() : 0;
+    if (!rt) {
+        Bind(0);
+        return;
+    }
+    GLTex* t = PrepareTarget(*rt);
+    Bind(t->fbo);
+}
+
+void GLDevice::SetViewport(int x, int y, int w, int h) {
+    glViewport(x, y, w, h);
+}
+
+void GLDevice::SetScissor(const ScissorRect& r) {
+    if (r.On) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.X, r.Y, std::max(r.Width, 0), std::max(r.Height, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void GLDevice::SetDepthBias(float factor, float units) {
+    bool on = factor != 0 || units != 0;
+    if (on) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(factor, units);
+    } else if (biasOn) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    biasOn = on;
+}
+
+void GLDevice::Clear(bool color, bool depth, Color c) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        zWrite = 1;
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+}
+
+void GLDevice::SetFrameConstants(const FrameConstants& fc) {
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fc, &fc);
+}
+
+void GLDevice::SetShadowMap(RenderTexture* depth) {
+    shadowMap = depth;
+    shadowMapId = depth ? depth->Id() : 0;
+}
+
+void GLDevice::DrawMesh(const Mesh& mesh, const Material& material, int pass,
+                        const InstanceData& inst, bool receiveShadows) {
+    if (inst.Count <= 0 || !inst.Data || mesh.Indices().empty()) return;
+    GLMesh* m = UploadMesh(mesh);
+    if (!m->indexCount || !Use(material, pass, receiveShadows)) return;
+
+    size_t stride = static_cast<size_t>(inst.FloatsPerInstance) * sizeof(float);
+    size_t bytes = stride * static_cast<size_t>(inst.Count);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    instanceOffset = (instanceOffset + 15) & ~size_t(15);
+    if (instanceOffset + bytes > instanceCapacity) {
+        // Orphan the buffer: the driver keeps the old storage for draws still in flight.
+        instanceCapacity = std::max(instanceCapacity, bytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                     GL_STREAM_DRAW);
+        instanceOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(instanceOffset),
+                    static_cast<GLsizeiptr>(bytes), inst.Data);
+
+    glBindVertexArray(m->vao);
+    int extra = (inst.FloatsPerInstance - 16) / 4;
+    for (int a = 0; a < 4 + Shader::MaxInstancedProperties; ++a) {
+        GLuint loc = static_cast<GLuint>(4 + a);
+        bool used = a < 4 || a - 4 < extra;
+        if (!used) {
+            glDisableVertexAttribArray(loc);
+            continue;
+        }
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(
+            loc, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+            reinterpret_cast<void*>(instanceOffset + 16 * static_cast<size_t>(a)));
+        glVertexAttribDivisor(loc, 1);
+    }
+    instanceOffset += bytes;
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, m->indexType, nullptr, inst.Count);
+    glBindVertexArray(0);
+    ++stats.DrawCalls;
+    stats.Triangles += m->indexCount / 3 * inst.Count;
+}
+
+void GLDevice::DrawFullscreen(const Material& material, int pass) {
+    if (!Use(material, pass, false)) return;
+    glBindVertexArray(fullscreenVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.DrawCalls;
+    ++stats.Triangles;
+}
+
+void GLDevice::Resolve(RenderTexture& src, RenderTexture& dst) {
+    GLTex* s = PrepareTarget(src);
+    GLTex* d = PrepareTarget(dst);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(0, 0, s->width, s->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    boundFbo = Unknown;
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (target) SetTarget(target);
+}
+
+void GLDevice::Present(RenderTexture& src, int width, int height) {
+    GLTex* s = PrepareTarget(src);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = s->width == width && s->height == height;
+    glBlitFramebuffer(0, 0, s->width, s->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    boundFbo = Unknown;
+    target = nullptr;
+    targetId = 0;
+}
+
+bool GLDevice::ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) {
+    if (src.Format() != RenderTextureFormat::Default) return false;
+    GLTex* s = PrepareTarget(src);
+    if (s->samples > 1 || !s->complete) return false;
+    Bind(s->fbo);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    rgba.resize(static_cast<size_t>(s->width) * s->height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (target) SetTarget(target);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace tw

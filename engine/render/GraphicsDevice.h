@@ -1,0 +1,87 @@
+#pragma once
+// The drawing back end. One device is current at a time: the GLES 3 device while a window or
+// offscreen context is open, otherwise the null device, which accepts everything and draws
+// nothing, so the game runs headless with the same code.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/FrameConstants.h"
+#include "engine/render/RenderStats.h"
+#include "engine/scene/Math.h"
+
+namespace tw {
+
+class Material;
+class Mesh;
+class RenderTexture;
+class Shader;
+
+/// Per-instance data of one instanced draw: floatsPerInstance floats per instance, starting
+/// with the object-to-world matrix (16 floats), then the shader's per-instance properties.
+struct InstanceData {
+    const float* Data = nullptr;
+    int Count = 0;
+    int FloatsPerInstance = 16;
+};
+
+struct ScissorRect {
+    bool On = false;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+class GraphicsDevice {
+  public:
+    virtual ~GraphicsDevice() = default;
+
+    /// The current device; the null device when no GL context exists.
+    static GraphicsDevice& Current();
+    /// Makes d current (taking ownership); null restores the null device. Returns the device
+    /// that was current before (null for the built-in null device).
+    static std::unique_ptr<GraphicsDevice> Install(std::unique_ptr<GraphicsDevice> d);
+    /// Unique id for a resource's device copy.
+    static uint64_t NewResourceId();
+
+    virtual bool IsNull() const = 0;
+    virtual std::string Describe() const = 0;
+
+    /// Compiles the shader's passes; false when one does not build on this device.
+    virtual bool Prepare(const Shader& shader) = 0;
+    /// The resource with this id is gone: drop its device copy.
+    virtual void Forget(uint64_t resourceId) = 0;
+
+    /// Null target: the window's own framebuffer.
+    virtual void SetTarget(RenderTexture* target) = 0;
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void SetScissor(const ScissorRect& rect) = 0;
+    /// Slope-scaled depth offset for the following draws (shadow casters); 0, 0 turns it off.
+    virtual void SetDepthBias(float factor, float units) = 0;
+    virtual void Clear(bool color, bool depth, Color c) = 0;
+    virtual void SetFrameConstants(const FrameConstants& fc) = 0;
+    /// Depth render texture sampled as the sun's shadow map; null: no shadows.
+    virtual void SetShadowMap(RenderTexture* depth) = 0;
+
+    /// Instanced draw of one pass of the material's shader.
+    virtual void DrawMesh(const Mesh& mesh, const Material& material, int pass,
+                          const InstanceData& instances, bool receiveShadows) = 0;
+    /// One full-screen triangle with the pass (blits, sky).
+    virtual void DrawFullscreen(const Material& material, int pass) = 0;
+
+    /// Multisampled colour of src into the single-sampled dst (same size).
+    virtual void Resolve(RenderTexture& src, RenderTexture& dst) = 0;
+    /// Copies src to the window framebuffer of the given size, scaling if needed.
+    virtual void Present(RenderTexture& src, int width, int height) = 0;
+    /// RGBA8 pixels of a single-sampled colour target, bottom row first.
+    virtual bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) = 0;
+
+    RenderStats& Stats() { return stats; }
+    void ResetStats() { stats = {}; }
+
+  protected:
+    RenderStats stats;
+
+  private:
+};
+
+}  // namespace tw

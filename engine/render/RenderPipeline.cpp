@@ -1,0 +1,412 @@
+#include "engine/render/RenderPipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+
+namespace tw {
+
+static_assert(sizeof(FrameConstants) ==
+                  5 * 64 + 10 * 16 + 2 * FrameConstants::MaxPointLights * 16 + 3 * 16,
+              "FrameConstants must match the std140 TwFrame block");
+
+namespace {
+
+struct Frustum {
+    Vec4 planes[6];
+
+    explicit Frustum(const Mat4& m) {
+        auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+        Vec4 r3 = row(3);
+        for (int i = 0; i < 3; ++i) {
+            planes[i * 2] = r3 + row(i);
+            planes[i * 2 + 1] = r3 - row(i);
+        }
+    }
+    bool Visible(const Bounds& b) const {
+        Vec3 c = b.Center(), e = b.Extents();
+        for (const Vec4& p : planes) {
+            Vec3 n(p);
+            float r = e.x * std::abs(n.x) + e.y * std::abs(n.y) + e.z * std::abs(n.z);
+            if (glm::dot(n, c) + p.w + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+bool InScene(const Component* c, const Scene& scene) {
+    return c->IsActiveAndEnabled() && c->GetObject()->GetScene() == &scene;
+}
+
+Light* FindSun(const Scene& scene) {
+    Light* sun = RenderSettings::Sun.Get();
+    if (sun && InScene(sun, scene) && sun->Type == LightType::Directional) return sun;
+    sun = nullptr;
+    for (Light* l : Light::All())
+        if (l->Type == LightType::Directional && InScene(l, scene) &&
+            (!sun || l->Intensity > sun->Intensity))
+            sun = l;
+    return sun;
+}
+
+Vec4 ToVec(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// Materials whose shader does not build here draw through the fallback with their colour
+// and main texture.
+const Material* Usable(const Material* m) {
+    static auto* fallbacks = new std::unordered_map<const Material*, std::unique_ptr<Material>>();
+    if (m->GetShader()->IsSupported()) return m;
+    auto& f = (*fallbacks)[m];
+    if (!f) f = std::make_unique<Material>(Shader::Fallback());
+    f->SetColor(m->HasProperty("_Color") ? m->GetColor() : Color::White());
+    if (m->HasProperty("_MainTex")) {
+        f->SetMainTexture(m->GetTexture("_MainTex"));
+        f->SetMainTextureScale(m->GetTextureScale("_MainTex"));
+    }
+    return f.get();
+}
+
+}  // namespace
+
+RenderPipeline::RenderPipeline()
+    : shadowMaterial(std::make_unique<Material>(Shader::Find(ShaderLibrary::ShadowCasterShader))) {}
+
+RenderPipeline::~RenderPipeline() = default;
+
+void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
+    GraphicsDevice& device = GraphicsDevice::Current();
+    if (device.IsNull()) return;
+    device.ResetStats();
+    Graphics::SetActiveFrame(&frame);
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::All())
+        if (InScene(c, scene)) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+    int visible = 0, casters = 0, batches = 0;
+    if (cameras.empty()) {
+        device.SetTarget(&frame);
+        device.SetViewport(0, 0, frame.Width(), frame.Height());
+        device.Clear(true, true, Color::Black());
+    }
+    for (Camera* c : cameras) {
+        RenderCamera(*c, scene, c->TargetTexture ? *c->TargetTexture : frame);
+        visible += device.Stats().VisibleRenderers;
+        casters += device.Stats().ShadowCasters;
+        batches += device.Stats().Batches;
+    }
+    device.SetTarget(&frame);
+    device.SetViewport(0, 0, frame.Width(), frame.Height());
+    Overlay.Invoke(frame);
+    device.SetScissor({});
+    RenderTexture::EndFrameTemporaries();
+    Graphics::SetActiveFrame(nullptr);
+    last = device.Stats();
+    last.VisibleRenderers = visible;
+    last.ShadowCasters = casters;
+    last.Batches = batches;
+}
+
+void RenderPipeline::Collect(Scene& scene, Camera& camera) {
+    items.clear();
+    Vec3 eye = camera.GetObject()->Position();
+    for (Renderer* r : Renderer::All()) {
+        if (!InScene(r, scene)) continue;
+        r->PrepareForCamera(camera);
+        const Mesh* mesh = r->RenderMesh();
+        if (!mesh || mesh->Indices().empty() || !mesh->IsValid()) continue;
+        std::shared_ptr<Material> shared = r->SharedMaterial();
+        const Material* mat = Usable(shared ? shared.get() : Material::Default().get());
+        Item it;
+        it.renderer = r;
+        it.mesh = mesh;
+        it.material = mat;
+        it.model = r->RenderMatrix();
+        it.bounds = mesh->GetBounds().Transformed(it.model);
+        it.key = mat->BatchKey();
+        it.distance = glm::length(it.bounds.Center() - eye);
+        it.queue = mat->RenderQueue();
+        it.castShadows =
+            r->CastShadows && mat->GetShader()->CastsShadows() && !mat->IsTransparent();
+        it.receiveShadows = r->ReceiveShadows;
+        it.batchable = r->Batchable();
+        items.push_back(it);
+    }
+}
+
+void RenderPipeline::FillConstants(FrameConstants& fc, Camera& camera, Scene& scene, Light* sun,
+                                   int width, int height) {
+    fc.View = camera.WorldToCameraMatrix();
+    fc.Proj = camera.ProjectionMatrix();
+    fc.ViewProj = fc.Proj * fc.View;
+    Mat4 rotOnly = fc.View;
+    rotOnly[3] = Vec4(0, 0, 0, 1);
+    fc.InvSkyViewProj = glm::inverse(fc.Proj * rotOnly);
+    Vec3 eye = camera.GetObject()->Position();
+    fc.CameraPos = Vec4(eye, 1);
+    if (sun) {
+        fc.SunDir = Vec4(-sun->Direction(), 1);
+        fc.SunColor = ToVec(sun->Color) * std::max(sun->Intensity, 0.0f);
+    } else {
+        fc.SunDir = Vec4(0, 1, 0, 0);
+        fc.SunColor = Vec4(0.0f);
+    }
+    if (RenderSettings::Ambient == AmbientMode::Trilight) {
+        fc.AmbientSky = ToVec(RenderSettings::AmbientSkyColor);
+        fc.AmbientEquator = ToVec(RenderSettings::AmbientEquatorColor);
+        fc.AmbientGround = ToVec(RenderSettings::AmbientGroundColor);
+    } else {
+        fc.AmbientSky = fc.AmbientEquator = fc.AmbientGround =
+            ToVec(RenderSettings::AmbientSkyColor);
+    }
+    fc.FogColor = ToVec(RenderSettings::FogColor);
+    fc.FogParams = Vec4(RenderSettings::FogStartDistance, RenderSettings::FogEndDistance,
+                        RenderSettings::Fog ? 1.0f : 0.0f, 0);
+    fc.ShadowParams = Vec4(0.0f);
+
+    // Point lights: the ones that reach closest to the camera.
+    std::vector<std::pair<float, Light*>> points;
+    for (Light* l : Light::All())
+        if (l->Type == LightType::Point && l->Intensity > 0 && l->Range > 0 && InScene(l, scene))
+            points.push_back({glm::length(l->GetObject()->Position() - eye) - l->Range, l});
+    std::sort(points.begin(), points.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    int n = std::min<int>(static_cast<int>(points.size()), FrameConstants::MaxPointLights);
+    for (int i = 0; i < n; ++i) {
+        Light* l = points[static_cast<size_t>(i)].second;
+        fc.PointPos[i] = Vec4(l->GetObject()->Position(), l->Range);
+        fc.PointColor[i] = ToVec(l->Color) * l->Intensity;
+    }
+    fc.Counts = Vec4(static_cast<float>(n), 0, 0, 0);
+    fc.Time = Vec4(static_cast<float>(Time::GameTime), static_cast<float>(Time::RealTime),
+                   Time::DeltaTime, 0);
+    fc.Screen = Vec4(width, height, 1.0f / width, 1.0f / height);
+}
+
+bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& fc) {
+    float dist = std::min(RenderSettings::ShadowDistance, camera.FarClipPlane);
+    float nearZ = std::max(camera.NearClipPlane, 1e-3f);
+    if (dist <= nearZ) return false;
+
+    // Bounding sphere of the visible slice up to the shadow distance; its radius depends only
+    // on the lens, so snapping the centre to texels keeps shadow edges still as the camera moves.
+    float t = std::tan(camera.FieldOfView * Deg2Rad * 0.5f);
+    float k2 = t * t * (camera.Aspect() * camera.Aspect() + 1);
+    float zc =
+        (dist * dist - nearZ * nearZ + (dist * dist - nearZ * nearZ) * k2) / (2 * (dist - nearZ));
+    zc = Clamp(zc, nearZ, dist);
+    float radius = std::sqrt((dist - zc) * (dist - zc) + dist * dist * k2);
+    radius = std::ceil(radius * 4) / 4;
+    Object* co = camera.GetObject();
+    Vec3 centre = co->Position() + co->Rotation() * Vec3(0, 0, zc);
+
+    int size = std::max(ShadowMapSize, 64);
+    float texel = 2 * radius / static_cast<float>(size);
+    Mat4 lightView = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
+                     glm::inverse(glm::mat4_cast(sun.GetObject()->Rotation()));
+    Vec3 c = Vec3(lightView * Vec4(centre, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float depthC = -c.z;
+
+    // Casters up to this far toward the sun still throw shadows into the sphere.
+    const float maxBack = 300.0f;
+    std::vector<const Item*> casters;
+    float minDepth = depthC - radius;
+    for (const Item& it : items) {
+        if (!it.castShadows) continue;
+        Bounds lb = it.bounds.Transformed(lightView);
+        float d0 = -lb.Max.z, d1 = -lb.Min.z;
+        if (lb.Max.x < c.x - radius || lb.Min.x > c.x + radius || lb.Max.y < c.y - radius ||
+            lb.Min.y > c.y + radius || d1 < depthC - radius - maxBack || d0 > depthC + radius)
+            continue;
+        minDepth = std::min(minDepth, std::max(d0, depthC - radius - maxBack));
+        casters.push_back(&it);
+    }
+    if (casters.empty()) return false;
+    float zNear = minDepth - 0.5f, zFar = depthC + radius;
+    Mat4 lightProj =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zNear, zFar);
+    Mat4 lightVP = lightProj * lightView;
+
+    GraphicsDevice& device = GraphicsDevice::Current();
+    if (!shadowMap || shadowMap->Width() != size)
+        shadowMap = RenderTexture::Create(size, size, 24, RenderTextureFormat::Depth);
+    FrameConstants lfc = fc;
+    lfc.View = lightView;
+    lfc.Proj = lightProj;
+    lfc.ViewProj = lightVP;
+    device.SetShadowMap(nullptr);
+    device.SetTarget(shadowMap.get());
+    device.SetViewport(0, 0, size, size);
+    device.Clear(false, true, Color::Clear());
+    device.SetFrameConstants(lfc);
+    device.SetDepthBias(1.5f, 2.0f);
+
+    std::sort(casters.begin(), casters.end(),
+              [](const Item* a, const Item* b) { return a->mesh->Id() < b->mesh->Id(); });
+    for (size_t i = 0; i < casters.size();) {
+        size_t j = i;
+        instanceData.clear();
+        while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) {
+            const float* m = &casters[j]->model[0][0];
+            instanceData.insert(instanceData.end(), m, m + 16);
+            ++j;
+        }
+        device.DrawMesh(casters[i]->mesh->LowDetail(), *shadowMaterial, 0,
+                        {instanceData.data(), static_cast<int>(j - i), 16}, false);
+        i = j;
+    }
+    device.SetDepthBias(0, 0);
+    device.Stats().ShadowCasters = static_cast<int>(casters.size());
+
+    Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    fc.ShadowMatrix = bias * lightVP;
+    fc.ShadowParams =
+        Vec4(Clamp01(sun.ShadowStrength), 1.0f / static_cast<float>(size), 1.0f, texel);
+    fc.ShadowFade = Vec4(dist * 0.85f, dist, 0, 0);
+    return true;
+}
+
+void RenderPipeline::DrawItems(std::vector<const Item*>& list, bool sortByKey) {
+    if (sortByKey)
+        std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
+            if (a->queue != b->queue) return a->queue < b->queue;
+            if (a->key != b->key) return a->key < b->key;
+            if (a->mesh->Id() != b->mesh->Id()) return a->mesh->Id() < b->mesh->Id();
+            return a->receiveShadows < b->receiveShadows;
+        });
+    GraphicsDevice& device = GraphicsDevice::Current();
+    for (size_t i = 0; i < list.size();) {
+        const Item& first = *list[i];
+        size_t j = i + 1;
+        if (first.batchable)
+            while (j < list.size() && list[j]->batchable && list[j]->mesh == first.mesh &&
+                   list[j]->key == first.key && list[j]->receiveShadows == first.receiveShadows)
+                ++j;
+        const Shader& shader = *first.material->GetShader();
+        int floats = 16 + 4 * static_cast<int>(shader.InstancedProperties().size());
+        instanceData.resize((j - i) * static_cast<size_t>(floats));
+        float* out = instanceData.data();
+        for (size_t k = i; k < j; ++k) {
+            std::memcpy(out, &list[k]->model[0][0], 16 * sizeof(float));
+            list[k]->material->WriteInstanceValues(out + 16);
+            out += floats;
+        }
+        InstanceData inst{instanceData.data(), static_cast<int>(j - i), floats};
+        for (int p = 0; p < shader.PassCount(); ++p)
+            if (!shader.Desc().Passes[static_cast<size_t>(p)].Vertex.empty())
+                device.DrawMesh(*first.mesh, *first.material, p, inst, first.receiveShadows);
+        ++device.Stats().Batches;
+        i = j;
+    }
+}
+
+void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& target) {
+    GraphicsDevice& device = GraphicsDevice::Current();
+    device.Stats().VisibleRenderers = 0;
+    device.Stats().ShadowCasters = 0;
+    device.Stats().Batches = 0;
+    int w = target.Width(), h = target.Height();
+    camera.SetPixelSize(w, h);
+    Light* sun = FindSun(scene);
+    FrameConstants fc;
+    FillConstants(fc, camera, scene, sun, w, h);
+    Collect(scene, camera);
+
+    if (sun && sun->Shadows != LightShadows::None && sun->ShadowStrength > 0 &&
+        RenderSettings::ShadowDistance > 0)
+        RenderShadows(*sun, camera, fc);
+
+    int samples = camera.AllowMSAA ? std::clamp(RenderSettings::AntiAliasing, 1, 8) : 1;
+    RenderTexture* color =
+        RenderTexture::GetTemporary(w, h, 24, RenderTextureFormat::Default, samples);
+    device.SetTarget(color);
+    device.SetViewport(0, 0, w, h);
+    bool sky = camera.ClearFlags == CameraClearFlags::Skybox && RenderSettings::Skybox &&
+               RenderSettings::Skybox->GetShader()->IsSupported();
+    if (camera.ClearFlags == CameraClearFlags::Skybox ||
+        camera.ClearFlags == CameraClearFlags::SolidColor) {
+        device.Clear(true, true, camera.BackgroundColor);
+    } else {
+        Graphics::Blit(&target, color);  // draw over what earlier cameras left
+        device.SetTarget(color);
+        device.Clear(false, camera.ClearFlags == CameraClearFlags::Depth, Color::Clear());
+    }
+    device.SetFrameConstants(fc);
+    device.SetShadowMap(fc.ShadowParams.z > 0 ? shadowMap.get() : nullptr);
+
+    Frustum frustum(fc.ViewProj);
+    opaque.clear();
+    transparent.clear();
+    // Objects under this many pixels in radius draw their low-detail mesh.
+    const float lowDetailPixels = 12.0f;
+    float pixelsPerUnit =
+        static_cast<float>(h) * 0.5f / std::tan(camera.FieldOfView * Deg2Rad * 0.5f);
+    for (Item& it : items) {
+        if (!frustum.Visible(it.bounds)) continue;
+        if (&it.mesh->LowDetail() != it.mesh && glm::length(it.bounds.Extents()) * pixelsPerUnit <
+                                                    lowDetailPixels * std::max(it.distance, 1e-3f))
+            it.mesh = &it.mesh->LowDetail();
+        (it.material->IsTransparent() ? transparent : opaque).push_back(&it);
+    }
+    device.Stats().VisibleRenderers = static_cast<int>(opaque.size() + transparent.size());
+    DrawItems(opaque, true);
+    if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
+        if (a->queue != b->queue) return a->queue < b->queue;
+        return a->distance > b->distance;
+    });
+    DrawItems(transparent, false);
+    device.SetShadowMap(nullptr);
+
+    std::vector<ImageEffect*> effects;
+    for (ImageEffect* e : camera.GetObject()->GetAll<ImageEffect>())
+        if (e->IsActiveAndEnabled()) effects.push_back(e);
+
+    RenderTexture* src = color;
+    if (samples > 1) {
+        if (effects.empty()) {
+            device.Resolve(*color, target);
+            RenderTexture::ReleaseTemporary(color);
+            return;
+        }
+        src = RenderTexture::GetTemporary(w, h, 0);
+        device.Resolve(*color, *src);
+        RenderTexture::ReleaseTemporary(color);
+    }
+    if (effects.empty()) {
+        Graphics::Blit(src, &target);
+        RenderTexture::ReleaseTemporary(src);
+        return;
+    }
+    for (size_t i = 0; i < effects.size(); ++i) {
+        bool lastEffect = i + 1 == effects.size();
+        RenderTexture* dst = lastEffect ? &target : RenderTexture::GetTemporary(w, h, 0);
+        effects[i]->OnRenderImage(src, dst);
+        RenderTexture::ReleaseTemporary(src);
+        src = dst;
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,91 @@
+#pragma once
+// The remote configuration, its static part: where the document lives, applying a document
+// (tuning, gravity, per-track overrides over a snapshot of the built-in catalogue), the cache,
+// and how versions, colours and the update link are read. Log lines go to stderr.
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Event.h"
+#include "engine/scene/Math.h"
+#include "game/net/RemoteConfigData.h"
+
+namespace tw {
+
+struct HttpResult;
+
+class RemoteConfig {
+public:
+    /// The built-in values of one track that a document may override.
+    struct MapInfoSnapshot {
+        std::string Name, Desc, Hint;
+        Color Sky, Horizon, Accent, Ground;
+        int Star2 = 0, Star3 = 0;
+        float GravityScale = 1;
+    };
+
+    /// Gravity when the document sets none.
+    static constexpr float DefaultGravity = 13;
+
+    /// Raised after every successful application.
+    static inline Event<> Applied;
+    /// Where the "[RemoteConfig] ..." lines go; null silences them.
+    static inline std::ostream* LogStream = &std::cerr;
+
+    /// The last applied document; all defaults until one is applied.
+    static const RemoteConfigData& Current() { return current; }
+    /// The base gravity the current document asks for: its gravity when > 0, else 13. The game
+    /// manager's BaseGravity follows it.
+    static float BaseGravity() { return current.gravity > 0 ? current.gravity : DefaultGravity; }
+
+    /// Copies the catalogue's built-in values, once: later calls keep the first copy, so an
+    /// applied override is never mistaken for a built-in value.
+    static void Snapshot();
+    static const std::array<MapInfoSnapshot, 11>& Defaults();
+
+    /// Maps and applies a document. Not JSON: a warning, false. Nothing to map (empty, not an
+    /// object): false, silently. Either way nothing changes. Otherwise the document becomes
+    /// Current, tuning and the catalogue records are reset to the built-in values and the
+    /// document's overrides laid over them, the application is logged and Applied raised.
+    static bool Apply(std::string_view json, bool fromNetwork);
+    /// At start-up: applies the cached document if there is one; a read failure is a warning.
+    static void ApplyCache();
+    /// The end of a fetch: a good body is applied and, when that succeeded, cached (a failing
+    /// write is ignored); a failed request is logged.
+    static void OnFetched(const HttpResult& result);
+
+    /// Whether the update box shows: the document names a version and a link, the version is
+    /// newer than appVersion, and the platform is not iOS.
+    static bool UpdateAvailable(std::string_view appVersion);
+    /// The server's base address (https, no trailing slash): the build's TW_SERVER_URL unless
+    /// SetServerUrl chose another.
+    static const std::string& ServerUrl();
+    /// Chooses the server (the --server-url option). Only https addresses with a host are
+    /// taken; trailing slashes are dropped. Returns whether url was taken.
+    static bool SetServerUrl(std::string url);
+    /// ServerUrl + "/api/config.json".
+    static std::string ConfigUrl();
+    /// ConfigUrl + "?t=" + ticks: the changing query defeats caches on the way.
+    static std::string RequestUrl(int64_t utcTicks);
+    /// The cached document: "remote_config.json" in the data folder.
+    static std::string CachePath();
+
+    /// Dotted versions compared part by part as integers (a missing or non-numeric part is 0):
+    /// -1, 0 or 1.
+    static int CompareVersions(std::string_view a, std::string_view b);
+    /// "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (alpha 1 when absent). out is (0, 0, 0, 0)
+    /// unless it parses.
+    static bool TryColor(std::string_view hex, Color& out);
+    /// The address the update box opens for an apkUrl: empty for none; an absolute http(s)
+    /// address as it is; a path on the server with ServerUrl in front. Any other scheme
+    /// (intent:, file:, javascript: ...) and any address with spaces or control characters
+    /// gives empty: a document must not make the device open arbitrary things.
+    static std::string UpdateLink(std::string_view apkUrl);
+
+private:
+    static inline RemoteConfigData current;
+};
+
+}  // namespace tw

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/Http.h"
+#include "game/core/MapInfo.h"
+#include "game/core/Tuning.h"
+#include "game/net/RemoteConfig.h"
+#include "tests/support/TempDataDir.h"
+
+namespace tw {
+namespace {
+
+// Global state in, global state out: every test starts and ends with the built-in catalogue,
+// tuning and an empty document, and reads the log lines it caused.
+class RemoteConfigApply : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RemoteConfig::Snapshot();
+        builtIn = MapInfo::All();
+        RemoteConfig::LogStream = &log;
+        token = RemoteConfig::Applied.Add([this] { ++applied; });
+    }
+    void TearDown() override {
+        RemoteConfig::LogStream = nullptr;
+        RemoteConfig::Apply("{}", false);
+        RemoteConfig::Applied.Remove(token);
+        RemoteConfig::LogStream = &std::cerr;
+        ExpectRecordsAreBuiltIn();
+    }
+    std::string TakeLog() {
+        std::string s = log.str();
+        log.str("");
+        return s;
+    }
+    void ExpectRecordsAreBuiltIn() {
+        const auto& all = MapInfo::All();
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i));
+            EXPECT_EQ(all[i].Name, builtIn[i].Name);
+            EXPECT_EQ(all[i].Desc, builtIn[i].Desc);
+            EXPECT_EQ(all[i].Hint, builtIn[i].Hint);
+            EXPECT_EQ(all[i].Sky, builtIn[i].Sky);
+            EXPECT_EQ(all[i].Horizon, builtIn[i].Horizon);
+            EXPECT_EQ(all[i].Accent, builtIn[i].Accent);
+            EXPECT_EQ(all[i].GroundColor, builtIn[i].GroundColor);
+            EXPECT_EQ(all[i].Star2, builtIn[i].Star2);
+            EXPECT_EQ(all[i].Star3, builtIn[i].Star3);
+            EXPECT_EQ(all[i].GravityScale, builtIn[i].GravityScale);
+        }
+    }
+
+    std::array<MapInfo, 11> builtIn;
+    std::ostringstream log;
+    int applied = 0;
+    Event<>::Token token = 0;
+};
+
+TEST_F(RemoteConfigApply, OverridesThenRestoresWhenALaterDocumentDropsThem) {
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"configVersion": 7, "maps": [
+        {"index": 3, "name": "Крыши-2", "desc": "Новое описание", "hint": "Строка\\nвторая",
+         "sky": "#102030", "horizon": "#fff", "accent": "#ff000080", "ground": "#0f08",
+         "star2": 900, "star3": 2500, "gravityScale": 0.5}]})",
+                                    true));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v7 (сервер)\n");
+    EXPECT_EQ(applied, 1);
+    const MapInfo& m = MapInfo::All()[3];
+    EXPECT_EQ(m.Name, "Крыши-2");
+    EXPECT_EQ(m.Desc, "Новое описание");
+    EXPECT_EQ(m.Hint, "Строка\nвторая") << "backslash-n becomes a line break";
+    EXPECT_EQ(m.Sky, Color(0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1));
+    EXPECT_EQ(m.Horizon, Color(1, 1, 1, 1));
+    EXPECT_EQ(m.Accent, Color(1, 0, 0, 0x80 / 255.0f));
+    EXPECT_EQ(m.GroundColor, Color(0, 1, 0, 0x88 / 255.0f));
+    EXPECT_EQ(m.Star2, 900);
+    EXPECT_EQ(m.Star3, 2500);
+    EXPECT_FLOAT_EQ(m.GravityScale, 0.5f);
+    // Untouched fields and records keep their built-in values.
+    EXPECT_EQ(m.Ambient, builtIn[3].Ambient);
+    EXPECT_EQ(MapInfo::All()[2].Name, builtIn[2].Name);
+
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"configVersion": 8, "news": "x"})", false));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v8 (кеш)\n");
+    ExpectRecordsAreBuiltIn();
+    EXPECT_EQ(RemoteConfig::Current().news, "x");
+}
+
+TEST_F(RemoteConfigApply, GravityAndTuningFallBackWhenNotPositive) {
+    ASSERT_TRUE(RemoteConfig::Apply(
+        R"({"gravity": 9.5, "spinMul": 1.5, "bounceMul": 0.75, "driftMul": 2})", true));
+    EXPECT_FLOAT_EQ(RemoteConfig::BaseGravity(), 9.5f);
+    EXPECT_FLOAT_EQ(Tuning::SpinMul, 1.5f);
+    EXPECT_FLOAT_EQ(Tuning::BounceMul, 0.75f);
+    EXPECT_FLOAT_EQ(Tuning::DriftMul, 2.0f);
+
+    // Zero, negative, missing or mistyped: back to 13 and 1, whatever the last document said.
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"gravity": 0, "spinMul": -1, "bounceMul": "2"})", true));
+    EXPECT_EQ(RemoteConfig::BaseGravity(), 13.0f);
+    EXPECT_EQ(Tuning::SpinMul, 1.0f);
+    EXPECT_EQ(Tuning::BounceMul, 1.0f);
+    EXPECT_EQ(Tuning::DriftMul, 1.0f);
+}
+
+TEST_F(RemoteConfigApply, SkipsWhatDoesNotQualifyAndLaterEntriesWinFieldByField) {
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"maps": [
+        {"name": "без номера", "star2": 5},
+        {"index": -1, "name": "minus"}, {"index": 11, "name": "eleven"},
+        {"index": 1, "name": "", "desc": "", "hint": "", "sky": "red", "horizon": "#12345",
+         "accent": "", "ground": "#gggggg", "star2": 0, "star3": -100, "gravityScale": -2},
+        {"index": 10, "name": "Первый", "star2": 111, "sky": "#000"},
+        {"index": 10, "name": "Второй", "sky": "nope"}
+    ]})",
+                                    true));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(MapInfo::All()[i].Name, builtIn[i].Name);
+        EXPECT_EQ(MapInfo::All()[i].Star2, builtIn[i].Star2);
+    }
+    const MapInfo& one = MapInfo::All()[1];
+    EXPECT_EQ(one.Hint, builtIn[1].Hint);
+    EXPECT_EQ(one.Sky, builtIn[1].Sky);
+    EXPECT_EQ(one.Horizon, builtIn[1].Horizon);
+    EXPECT_EQ(one.GroundColor, builtIn[1].GroundColor);
+    EXPECT_EQ(one.Star3, builtIn[1].Star3);
+    EXPECT_EQ(one.GravityScale, builtIn[1].GravityScale);
+    const MapInfo& ten = MapInfo::All()[10];
+    EXPECT_EQ(ten.Name, "Второй");
+    EXPECT_EQ(ten.Star2, 111);
+    EXPECT_EQ(ten.Sky, Color(0, 0, 0, 1)) << "an unparsable later colour keeps the earlier one";
+}
+
+TEST_F(RemoteConfigApply, FailuresChangeNothing) {
+    ASSERT_TRUE(RemoteConfig::Apply(
+        R"({"configVersion": 2, "gravity": 20, "maps": [{"index": 0, "name": "A"}]})", true));
+    TakeLog();
+    const RemoteConfigData before = RemoteConfig::Current();
+
+    EXPECT_FALSE(RemoteConfig::Apply(R"({"configVersion": 3, "maps": [)", true));
+    std::string line = TakeLog();
+    EXPECT_EQ(line.rfind("[RemoteConfig] плохой JSON: ", 0), 0u) << line;
+    EXPECT_GT(line.size(), std::string("[RemoteConfig] плохой JSON: \n").size());
+
+    for (const char* nothing : {"", "null", "[1, 2]", "\"text\"", "5"}) {
+        SCOPED_TRACE(nothing);
+        EXPECT_FALSE(RemoteConfig::Apply(nothing, true));
+        EXPECT_EQ(TakeLog(), "") << "nothing to map is not worth a line";
+    }
+    EXPECT_EQ(RemoteConfig::Current(), before);
+    EXPECT_EQ(MapInfo::All()[0].Name, "A");
+    EXPECT_FLOAT_EQ(RemoteConfig::BaseGravity(), 20.0f);
+    EXPECT_EQ(applied, 1);
+}
+
+TEST_F(RemoteConfigApply, SnapshotIsTakenOnce) {
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"maps": [{"index": 0, "name": "Override"}]})", true));
+    RemoteConfig::Snapshot();  // a second creation must not capture the override
+    EXPECT_EQ(RemoteConfig::Defaults()[0].Name, builtIn[0].Name);
+}
+
+TEST_F(RemoteConfigApply, UpdateAvailable) {
+    struct Case {
+        const char* doc;
+        const char* app;
+        bool available;
+    } cases[] = {
+        {R"({"latestVersion": "1.2", "apkUrl": "/tw.apk"})", "1.1.9", true},
+        {R"({"latestVersion": "1.10", "apkUrl": "https://x.example/tw.apk"})", "1.9", true},
+        {R"({"latestVersion": "1.2", "apkUrl": "/tw.apk"})", "1.2.0", false},
+        {R"({"latestVersion": "1.2", "apkUrl": "/tw.apk"})", "1.3", false},
+        {R"({"latestVersion": "1.2"})", "1.0", false},
+        {R"({"apkUrl": "/tw.apk"})", "1.0", false},
+        {R"({"latestVersion": "", "apkUrl": "/tw.apk"})", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + " app " + c.app);
+        ASSERT_TRUE(RemoteConfig::Apply(c.doc, true));
+        EXPECT_EQ(RemoteConfig::UpdateAvailable(c.app), c.available);
+    }
+}
+
+class RemoteConfigCache : public RemoteConfigApply {
+protected:
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static HttpResult Fetched(std::string body) {
+        HttpResult r;
+        r.Ok = true;
+        r.Status = 200;
+        r.Body = std::move(body);
+        return r;
+    }
+    TempDataDir data;
+};
+
+TEST_F(RemoteConfigCache, GoodNetworkDocumentsAreCachedAndReadAtStart) {
+    ASSERT_EQ(RemoteConfig::CachePath(), data.File("remote_config.json"));
+    RemoteConfig::ApplyCache();  // no cache yet: nothing, quietly
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(applied, 0);
+
+    const std::string good = R"({"configVersion": 4, "maps": [{"index": 5, "name": "C"}]})";
+    RemoteConfig::OnFetched(Fetched(good));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v4 (сервер)\n");
+    EXPECT_EQ(Read(RemoteConfig::CachePath()), good);
+
+    // Not JSON, or nothing to map: not applied, cache untouched.
+    RemoteConfig::OnFetched(Fetched("<html>oops</html>"));
+    RemoteConfig::OnFetched(Fetched(""));
+    EXPECT_EQ(Read(RemoteConfig::CachePath()), good);
+    EXPECT_EQ(RemoteConfig::Current().configVersion, 4);
+    TakeLog();
+
+    // A failed request is logged and changes nothing.
+    HttpResult failed;
+    failed.Status = 500;
+    failed.Error = "HTTP 500";
+    RemoteConfig::OnFetched(failed);
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] нет связи с сервером: HTTP 500\n");
+    EXPECT_EQ(MapInfo::All()[5].Name, "C");
+
+    // Next start: built-in values, then the cache.
+    RemoteConfig::Apply("{}", false);
+    TakeLog();
+    RemoteConfig::ApplyCache();
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v4 (кеш)\n");
+    EXPECT_EQ(MapInfo::All()[5].Name, "C");
+}
+
+TEST_F(RemoteConfigCache, UnreadableOrBadCacheLeavesDefaults) {
+    std::filesystem::create_directory(RemoteConfig::CachePath());  // exists, cannot be read
+    RemoteConfig::ApplyCache();
+    std::string line = TakeLog();
+    EXPECT_EQ(line.rfind("[RemoteConfig] cache: ", 0), 0u) << line;
+    EXPECT_EQ(applied, 0);
+
+    // A cache that cannot be written: the document still applies, silently.
+    RemoteConfig::OnFetched(Fetched(R"({"configVersion": 9})"));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v9 (сервер)\n");
+    EXPECT_EQ(RemoteConfig::Current().configVersion, 9);
+
+    std::filesystem::remove(RemoteConfig::CachePath());
+    std::ofstream(RemoteConfig::CachePath()) << "{broken";
+    RemoteConfig::Apply("{}", false);
+    TakeLog();
+    RemoteConfig::ApplyCache();
+    EXPECT_EQ(TakeLog().rfind("[RemoteConfig] плохой JSON: ", 0), 0u);
+    EXPECT_EQ(RemoteConfig::Current(), RemoteConfigData{});
+}
+
+}  // namespace
+}  // namespace tw
