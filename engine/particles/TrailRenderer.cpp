@@ -3,10 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/particles/ParticleSystemRenderer.h"
 #include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Object.h"
 
 namespace tw {
+
+TrailRenderer::TrailRenderer() : mesh(std::make_shared<Mesh>()) {
+    mesh->Name = "Trail";
+    mesh->Dynamic = true;
+    CastShadows = false;
+    ReceiveShadows = false;
+}
+
+void TrailRenderer::PrepareForCamera(const Camera& camera) {
+    geometry.Clear();
+    BuildRibbon(camera.GetObject()->Position(), geometry);
+    ParticleSystemRenderer::Upload(geometry, *mesh);
+}
 
 void TrailRenderer::Record() {
     double now = tw::Time::GameTime;

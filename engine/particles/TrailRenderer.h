@@ -4,16 +4,20 @@
 // than Time seconds of game time drop off. The ribbon runs from the object (0) to the oldest
 // point (1) by age, so width and colour are read at age / Time and the tail thins away
 // smoothly instead of popping.
+#include <memory>
 #include <vector>
 
 #include "engine/particles/ParticleCurve.h"
 #include "engine/particles/ParticleGradient.h"
 #include "engine/particles/SpriteGeometry.h"
-#include "engine/scene/Component.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 
 namespace tw {
 
-class TrailRenderer : public Component {
+/// Drawn with its material (the effects' sprite material, or the default one when it has
+/// none); the ribbon is rebuilt in world space for each camera and never batched.
+class TrailRenderer : public Renderer {
 public:
     struct Point {
         Vec3 Position;
@@ -31,7 +35,8 @@ public:
     /// When off no points are recorded and the ribbon no longer reaches to the object; the
     /// recorded ones still age away.
     bool Emitting = true;
-    bool CastShadows = false;
+
+    TrailRenderer();
 
     /// Forgets every point.
     void Clear() { points.clear(); }
@@ -47,8 +52,15 @@ public:
 
     void LateUpdate() override { Record(); }
 
+    const Mesh* RenderMesh() const override { return mesh.get(); }
+    Mat4 RenderMatrix() const override { return Mat4(1.0f); }
+    void PrepareForCamera(const Camera& camera) override;
+    bool Batchable() const override { return false; }
+
 private:
     std::vector<Point> points;
+    std::shared_ptr<Mesh> mesh;
+    SpriteGeometry geometry;
 };
 
 }  // namespace tw
