@@ -18,14 +18,6 @@ constexpr Vec3 StandardGravity{0.0f, -9.81f, 0.0f};
 
 uint32_t nextSeed = 0;
 
-template <class World>
-Vec3 GravityOf(const World& w) {
-    if constexpr (requires { w.Gravity(); })
-        return w.Gravity();
-    else
-        return StandardGravity;
-}
-
 }  // namespace
 
 ParticleSystem::ParticleSystem() : seed(0x9E3779B9u * ++nextSeed) {
@@ -34,7 +26,7 @@ ParticleSystem::ParticleSystem() : seed(0x9E3779B9u * ++nextSeed) {
 
 Vec3 ParticleSystem::WorldGravity() {
     PhysicsWorld* w = PhysicsWorld::Current();
-    return w ? GravityOf(*w) : StandardGravity;
+    return w ? w->Gravity() : StandardGravity;
 }
 
 void ParticleSystem::SetSeed(uint32_t s) {

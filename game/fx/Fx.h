@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ShaderLibrary.h"
 #include "engine/scene/Math.h"
 
 namespace tw {
@@ -30,8 +31,9 @@ public:
     static constexpr int TrailSparksMaxParticles = 200;
     static constexpr int MaxTrailColors = 8;
 
-    /// The shader effects draw with, looked up by this name each time.
-    static inline std::string SpriteShaderName = "Sprites/Default";
+    /// The shader effects draw with, looked up by this name each time (the engine's built-in
+    /// unlit, alpha-blended, vertex-coloured sprite shader).
+    static inline std::string SpriteShaderName = ShaderLibrary::SpriteShader;
 
     /// 64 x 64 white disc whose alpha falls smoothly from the centre to 0 at the edge.
     static std::shared_ptr<Texture2D> SoftDot();

@@ -209,6 +209,22 @@ TEST_F(ParticleSystemTest, GravityModifierScalesTheWorldGravity) {
     }
 }
 
+TEST_F(ParticleSystemTest, GravityFollowsThePhysicsWorld) {
+    Loop loop;
+    loop.Physics().SetGravity({0, -4, 0});
+    EXPECT_EQ(ParticleSystem::WorldGravity(), Vec3(0, -4, 0));
+    auto* ps = loop.GetScene().Create("E")->Add<ParticleSystem>();
+    ps->Main.StartSpeed = 0.0f;
+    ps->Main.GravityModifier = 0.5f;
+    ps->Emission.RateOverTime = 0;
+    ps->Emit(1);
+    ps->Simulate(1.0f);
+    EXPECT_NEAR(ps->Particles()[0].Velocity.y, -2.0f, 1e-5f);
+    loop.Physics().SetGravity({0, 3, 0});  // a track with its gravity turned around
+    ps->Simulate(1.0f);
+    EXPECT_NEAR(ps->Particles()[0].Velocity.y, -0.5f, 1e-5f);
+}
+
 TEST_F(ParticleSystemTest, LocalSpaceGravityStillPullsDownInTheWorld) {
     Object* o = scene.Create("E");
     o->SetEuler({0, 0, 180});  // upside down
