@@ -34,9 +34,9 @@ public:
     SizeOverLifetimeModule SizeOverLifetime;
     NoiseModule Noise;
 
-    /// Starts (or resumes) emitting from the beginning of a cycle. Slots for
-    /// Main.MaxParticles particles are reserved here. A looping, prewarmed system that was not
-    /// playing first runs ahead until it is full.
+    /// Starts emitting from the beginning of a cycle (nothing while already emitting). Slots
+    /// for Main.MaxParticles particles are reserved here. A looping, prewarmed system without
+    /// live particles first runs ahead until it is full.
     void Play();
     /// Stops emitting; live particles finish their lives.
     void Stop();
