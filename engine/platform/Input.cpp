@@ -1,5 +1,7 @@
 #include "engine/platform/Input.h"
 
+#include "engine/platform/AppFocus.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -126,9 +128,18 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             break;
         // Key and finger ups that happen while unfocused never arrive: let go of everything.
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Clear();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                Clear();
+                AppFocus::Changed(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                AppFocus::Changed(true);
+            }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: Clear(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Clear();
+            AppFocus::Changed(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND: AppFocus::Changed(true); break;
         default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "game/net/RemoteConfig.h"
 
+#include "game/core/GameManager.h"
+
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -135,6 +137,7 @@ bool RemoteConfig::Apply(std::string_view json, bool fromNetwork) {
     }
     const auto& defaults = Defaults();
     current = std::move(doc);
+    GameManager::BaseGravity = BaseGravity();
     Tuning::Set(current.spinMul, current.bounceMul, current.driftMul);
 
     auto& all = MapInfo::All();

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/Http.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
 #include "game/net/RemoteConfigData.h"
 
 namespace tw {
 
-struct HttpResult;
-
-class RemoteConfig {
+class RemoteConfig : public Component {
 public:
     /// The built-in values of one track that a document may override.
     struct MapInfoSnapshot {
@@ -84,8 +84,31 @@ public:
     /// gives empty: a document must not make the device open arbitrary things.
     static std::string UpdateLink(std::string_view apkUrl);
 
+    /// Extra certificate authority for fetches (the --ca-file option).
+    static inline std::string CaFile;
+    /// Real time without a fetch after which regaining focus fetches again, seconds.
+    static constexpr double RefetchAfter = 60.0;
+
+    // --- the component on the root object ---
+    /// Snapshots the catalogue and applies the cached document.
+    void Awake() override;
+    /// Starts the fetch routine unless one is running.
+    void Fetch();
+    /// The first frame fetches; later frames finish a running fetch between frames.
+    void Update() override;
+    void OnDestroy() override;
+    /// The application came back to the foreground.
+    void OnFocusGained();
+    bool Fetching() const { return request != nullptr; }
+    double LastFetch() const { return lastFetch; }
+
 private:
     static inline RemoteConfigData current;
+
+    std::unique_ptr<HttpRequest> request;
+    double lastFetch = -999.0;
+    bool firstFrameDone = false;
+    int focusToken = 0;
 };
 
 }  // namespace tw

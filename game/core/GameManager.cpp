@@ -1,0 +1,165 @@
+#include "game/core/GameManager.h"
+
+#include <SDL.h>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/Scene.h"
+#include "game/core/MapInfo.h"
+#include "game/fx/PostFx.h"
+#include "game/fx/Sfx.h"
+#include "game/net/RemoteConfig.h"
+#include "game/progress/Missions.h"
+#include "game/progress/SaveData.h"
+#include "game/world/Level.h"
+
+namespace tw {
+
+void GameManager::Awake() {
+    if (I && I != this) {
+        GetObject()->GetScene()->Destroy(GetObject());
+        return;
+    }
+    I = this;
+    owner = true;
+
+    // Pacing is the app's (60 frames per second, no vertical sync); quality here.
+    RenderSettings::AntiAliasing = 4;
+    RenderSettings::ShadowDistance = 45.0f;
+    SDL_DisableScreenSaver();
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+
+    if (PhysicsWorld* w = PhysicsWorld::Current()) {
+        w->DefaultSolverIterations = 12;
+        w->DefaultSolverVelocityIterations = 4;
+        w->DefaultMaxAngularSpeed = 40.0f;
+    }
+
+    GravityMul = 1.0f;
+    ApplyTime();
+
+    CreateCamera();
+    CreateLight();
+
+    GetObject()->Add<Sfx>();
+    remote = GetObject()->Add<RemoteConfig>();
+    remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
+
+    missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
+
+    GoToMenu();
+}
+
+void GameManager::OnDestroy() {
+    if (!owner) return;
+    RemoteConfig::Applied.Remove(remoteToken);
+    Missions::Completed.Remove(missionToken);
+    if (I == this) I = nullptr;
+}
+
+void GameManager::CreateCamera() {
+    Scene* scene = GetObject()->GetScene();
+    for (Camera* c : scene->FindAll<Camera>()) c->GetObject()->SetActive(false);
+    for (Light* l : scene->FindAll<Light>()) l->GetObject()->SetActive(false);
+
+    Object* o = scene->Create("Main Camera");
+    o->tag = Camera::MainTag;
+    Cam = o->Add<Camera>();
+    Cam->FieldOfView = 45.0f;
+    Cam->NearClipPlane = 0.3f;
+    Cam->FarClipPlane = 400.0f;
+    Cam->AllowMSAA = true;
+    Cam->AllowHDR = false;
+    o->SetRotation(Euler(4, 0, 0));
+    postFx = o->Add<PostFx>();
+}
+
+void GameManager::CreateLight() {
+    Object* o = GetObject()->GetScene()->Create("Sun");
+    sun = o->Add<Light>();
+    sun->Type = LightType::Directional;
+    sun->ShadowStrength = 0.55f;
+    RenderSettings::Sun = sun;
+    ApplyShadows();
+}
+
+void GameManager::ApplyShadows() {
+    if (sun) sun->Shadows = SaveData::Shadows() ? LightShadows::Soft : LightShadows::None;
+}
+
+void GameManager::ApplyTime() {
+    Time::TimeScale = paused ? 0.0f : slowScale;
+    Time::FixedDeltaTime = std::max(slowScale, 0.05f) * BaseFixedDt;
+}
+
+void GameManager::ResetTime() {
+    paused = false;
+    slowScale = 1.0f;
+    slowTimer = 0.0f;
+    ApplyTime();
+}
+
+void GameManager::ApplyGravity() {
+    float s = CurrentLevel && CurrentLevel->Info ? CurrentLevel->Info->GravityScale : 1.0f;
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->SetGravity(Vec3(0, -BaseGravity * s * GravityMul, 0));
+}
+
+void GameManager::ApplyTheme(const MapInfo& info) {
+    bool day = !info.Night;
+    if (Shader* skyShader = Shader::Find("Tumblewick/SkyGradient")) {
+        if (!sky) sky = Material::Create(skyShader);
+        sky->SetColor("_Top", info.Sky);
+        sky->SetColor("_Horizon", info.Horizon);
+        sky->SetColor("_Bottom", (info.Horizon + (info.GroundColor - info.Horizon) * 0.5f) * 0.8f);
+        Vec3 toSun = -(Euler(info.SunEuler) * Vec3(0, 0, 1));
+        sky->SetVector("_SunDir", Vec4(toSun, 0.0f));
+        sky->SetColor("_SunColor", day ? info.SunColor : info.SunColor * 0.25f);
+        sky->SetFloat("_SunSize", day ? 600.0f : 1500.0f);
+        sky->SetFloat("_Glow", day ? 0.45f : 0.1f);
+        sky->SetFloat("_Curve", day ? 0.55f : 0.8f);
+        RenderSettings::Skybox = sky;
+        if (Cam) Cam->ClearFlags = CameraClearFlags::Skybox;
+    } else {
+        RenderSettings::Skybox = nullptr;
+        if (Cam) Cam->ClearFlags = CameraClearFlags::SolidColor;
+    }
+    if (Cam) Cam->BackgroundColor = info.Sky;
+
+    RenderSettings::Ambient = AmbientMode::Trilight;
+    RenderSettings::AmbientSkyColor =
+        (info.Ambient + (info.Sky - info.Ambient) * 0.3f) * (day ? 0.68f : 1.15f);
+    RenderSettings::AmbientEquatorColor = info.Ambient * (day ? 0.62f : 1.0f);
+    RenderSettings::AmbientGroundColor = info.Ambient * (day ? 0.45f : 0.55f);
+
+    RenderSettings::Fog = true;
+    RenderSettings::FogFunction = FogMode::Linear;
+    RenderSettings::FogColor = info.Horizon;
+    RenderSettings::FogStartDistance = info.FogStart;
+    RenderSettings::FogEndDistance = info.FogEnd;
+
+    if (sun) {
+        sun->Color = info.SunColor;
+        sun->Intensity = info.SunIntensity * (day ? 0.75f : 1.0f);
+        sun->GetObject()->SetRotation(Euler(info.SunEuler));
+        RenderSettings::Sun = sun;
+    }
+    if (postFx) postFx->Apply(info);
+}
+
+void GameManager::OnRemoteConfig() {
+    if (CurrentLevel && CurrentLevel->Info) {
+        ApplyTheme(*CurrentLevel->Info);
+        ApplyGravity();
+    }
+}
+
+void GameManager::OnMissionCompleted(const Mission&) {
+    if (Sfx::I) Sfx::I->Ding(1.3f);
+}
+
+}  // namespace tw

@@ -1,0 +1,149 @@
+#pragma once
+// The single root component: builds the camera, sun, sound and remote configuration at
+// creation, owns the world's look and gravity per track, and runs the game's states.
+#include <array>
+#include <memory>
+
+#include "engine/render/Material.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Math.h"
+#include "game/core/GameState.h"
+#include "game/core/InputState.h"
+#include "game/progress/ScoreSystem.h"
+
+namespace tw {
+
+class Camera;
+class CameraFollow;
+class Level;
+class Light;
+class PlayerController;
+class PostFx;
+class RemoteConfig;
+class Surface;
+struct MapInfo;
+struct Mission;
+
+class GameManager : public Component {
+public:
+    /// The single instance; null when none.
+    static inline GameManager* I = nullptr;
+    /// The player's gravity level multiplier; 1 outside tracks.
+    static inline float GravityMul = 1.0f;
+    /// Gravity magnitude before multipliers, m/s²; the remote document may change it.
+    static inline float BaseGravity = 13.0f;
+    /// The physics step at normal speed.
+    static constexpr float BaseFixedDt = 0.016666668f;
+
+    static constexpr std::array<float, 6> GravityLevels{1.0f, 0.7f, 0.5f, 0.35f, 0.2f, 1.5f};
+    static constexpr std::array<const char*, 6> GravityNames{"100%",     "70%", "50%",
+                                                             "ЛУНА 35%", "20%", "ТЯЖЁЛАЯ 150%"};
+    static constexpr std::array<float, 4> SlowLevels{1.0f, 0.75f, 0.5f, 0.3f};
+    static constexpr std::array<const char*, 4> SlowNames{"ВЫКЛ", "x0.75", "x0.5", "x0.3"};
+
+    GameState State = GameState::Menu;
+    /// The built track or menu demo track; null when none.
+    Level* CurrentLevel = nullptr;
+    /// The current athlete; null when none.
+    PlayerController* Player = nullptr;
+    /// Created with the game manager, never replaced, reset per run.
+    ScoreSystem Score;
+    int MapIndex = 0;
+    Camera* Cam = nullptr;
+    int Crashes = 0;
+
+    // --- start-up and world setup ---
+    void Awake() override;
+    void OnDestroy() override;
+    /// The world look of a catalogue entry: sky, ambient light, fog, sun, post-processing.
+    void ApplyTheme(const MapInfo& info);
+    /// Gravity from the base, the track's scale and the player's level.
+    void ApplyGravity();
+    /// Sun shadows follow the saved setting.
+    void ApplyShadows();
+    /// Time scale and physics step from pause and slow motion.
+    void ApplyTime();
+    void ResetTime();
+    /// Re-applies the current track's look and gravity after a remote document.
+    void OnRemoteConfig();
+
+    // --- run flow ---
+    std::string GravityLabel() const;
+    std::string SlowLabel() const;
+    /// The player's chosen permanent slow motion.
+    float BaseSlow() const;
+    /// A level exists and it is not the menu demo.
+    bool InGame() const;
+
+    void GoToMenu();
+    void GoToMapSelect();
+    void StartMap(int index);
+    void Restart() { StartMap(MapIndex); }
+    void NextMap();
+    void Pause();
+    void Resume();
+    void CycleSlow();
+    void CycleGravity();
+    void ApplySkin();
+    void SlowMo(float scale, float duration);
+
+    // Reports from the athlete; calls about any athlete other than Player are ignored.
+    void OnPlayerCrashed(PlayerController* p);
+    void OnNet(PlayerController* p);
+    void OnLanded(PlayerController* p, Surface* s, Vec3 feet);
+    void OnFinish(PlayerController* p);
+    void ResetPlayer(PlayerController* p);
+    void CameraKick(float amount);
+
+    void Update() override;
+
+    /// The demo athlete's control record.
+    InputState& DemoInput() { return demoInput; }
+    CameraFollow* Follow() const { return follow; }
+    PostFx* Post() const { return postFx; }
+    Light* Sun() const { return sun; }
+    const std::shared_ptr<Material>& SkyMaterial() const { return sky; }
+    bool Paused() const { return paused; }
+    bool Finished() const { return finished; }
+    float SlowScale() const { return slowScale; }
+    float RespawnTimer() const { return respawnTimer; }
+    float ResultsTimer() const { return resultsTimer; }
+
+private:
+    void CreateCamera();
+    void CreateLight();
+    void OnMissionCompleted(const Mission& m);
+    void Unload();
+    void BuildDemo();
+    void SpawnPlayer(bool isDemo);
+    void Respawn();
+    void ShowResults();
+    void Back();
+    /// The athlete's centre of mass below the level's KillY: a fall.
+    void CheckFallen();
+    /// The track builder's entry points.
+    Level* BuildTrack(int index);
+    Level* BuildDemoTrack();
+
+    PostFx* postFx = nullptr;
+    CameraFollow* follow = nullptr;
+    RemoteConfig* remote = nullptr;
+    Light* sun = nullptr;
+    std::shared_ptr<Material> sky;
+    InputState demoInput;
+
+    GameState stateBeforeReplay = GameState::Menu;
+    bool paused = false;
+    float slowScale = 1.0f;
+    float slowTimer = 0.0f;
+    float respawnTimer = -1.0f;
+    float resultsTimer = -1.0f;
+    bool finished = false;
+
+    Event<>::Token remoteToken = 0;
+    int missionToken = 0;
+    bool owner = false;
+};
+
+}  // namespace tw

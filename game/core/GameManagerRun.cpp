@@ -1,0 +1,196 @@
+// The game's states and the run loop: menus, starting and leaving tracks, pause, slow motion,
+// timers, the Back key and the results.
+#include <algorithm>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/Time.h"
+#include "engine/scene/Scene.h"
+#include "game/core/GameInput.h"
+#include "game/core/GameManager.h"
+#include "game/core/MapInfo.h"
+#include "game/progress/Missions.h"
+#include "game/progress/SaveData.h"
+#include "game/world/Level.h"
+
+namespace tw {
+
+std::string GameManager::GravityLabel() const {
+    return GravityNames[SaveData::GravityIndex()];
+}
+std::string GameManager::SlowLabel() const {
+    return SlowNames[SaveData::SlowIndex()];
+}
+float GameManager::BaseSlow() const {
+    return SlowLevels[SaveData::SlowIndex()];
+}
+bool GameManager::InGame() const {
+    return CurrentLevel && !CurrentLevel->IsDemo;
+}
+
+void GameManager::Unload() {
+    respawnTimer = -1.0f;
+    resultsTimer = -1.0f;
+    Player = nullptr;
+    if (CurrentLevel) {
+        Object* o = CurrentLevel->GetObject();
+        o->SetActive(false);
+        o->GetScene()->Destroy(o);
+        CurrentLevel = nullptr;
+    }
+}
+
+void GameManager::BuildDemo() {
+    CurrentLevel = BuildDemoTrack();
+    if (!CurrentLevel) return;
+    ApplyTheme(*CurrentLevel->Info);
+    ApplyGravity();
+    SpawnPlayer(true);
+}
+
+void GameManager::GoToMenu() {
+    Unload();
+    ResetTime();
+    GravityMul = 1.0f;
+    BuildDemo();
+    State = GameState::Menu;
+}
+
+void GameManager::GoToMapSelect() {
+    ResetTime();
+    GravityMul = 1.0f;
+    if (!CurrentLevel || !CurrentLevel->IsDemo) {
+        Unload();
+        BuildDemo();
+    }
+    State = GameState::MapSelect;
+}
+
+void GameManager::StartMap(int index) {
+    if (index < 0 || index >= static_cast<int>(MapInfo::All().size())) return;
+    Unload();
+    ResetTime();
+    MapIndex = index;
+    finished = false;
+    Crashes = 0;
+    GravityMul = GravityLevels[SaveData::GravityIndex()];
+    CurrentLevel = BuildTrack(index);
+    if (!CurrentLevel) return;
+    ApplyTheme(*CurrentLevel->Info);
+    ApplyGravity();
+    Score.Reset();
+    GameInput::Reset();
+    slowScale = BaseSlow();
+    ApplyTime();
+    SpawnPlayer(false);
+    State = GameState::Playing;
+}
+
+void GameManager::NextMap() {
+    if (MapIndex == MapInfo::TutorialIndex)
+        StartMap(0);
+    else if (MapIndex + 1 > MapInfo::CampaignCount - 1)
+        GoToMapSelect();
+    else
+        StartMap(MapIndex + 1);
+}
+
+void GameManager::Pause() {
+    if (State != GameState::Playing) return;
+    paused = true;
+    State = GameState::Paused;
+    ApplyTime();
+    GameInput::Reset();
+}
+
+void GameManager::Resume() {
+    if (State != GameState::Paused) return;
+    paused = false;
+    State = GameState::Playing;
+    ApplyTime();
+}
+
+void GameManager::SlowMo(float scale, float duration) {
+    float b = InGame() ? BaseSlow() : 1.0f;
+    slowScale = b * scale;
+    slowTimer = duration;
+    ApplyTime();
+}
+
+void GameManager::CycleSlow() {
+    SaveData::SetSlowIndex((SaveData::SlowIndex() + 1) % static_cast<int>(SlowLevels.size()));
+    if (InGame()) {
+        slowScale = BaseSlow();
+        slowTimer = 0.0f;
+        ApplyTime();
+    }
+}
+
+void GameManager::CycleGravity() {
+    SaveData::SetGravityIndex((SaveData::GravityIndex() + 1) %
+                              static_cast<int>(GravityLevels.size()));
+    if (InGame()) {
+        GravityMul = GravityLevels[SaveData::GravityIndex()];
+        ApplyGravity();
+    }
+}
+
+void GameManager::ShowResults() {
+    State = GameState::Results;
+    const MapInfo& info = MapInfo::All()[MapIndex];
+    int stars = info.StarsFor(Score.Total());
+    SaveData::Record(MapIndex, Score.Total(), stars);
+    Missions::OnFinish(Crashes, Score.Total());
+}
+
+void GameManager::Back() {
+    switch (State) {
+        case GameState::Menu:
+            break;
+        case GameState::MapSelect:
+            GoToMenu();
+            break;
+        case GameState::Playing:
+            Pause();
+            break;
+        case GameState::Paused:
+            Resume();
+            break;
+        case GameState::Results:
+            GoToMapSelect();
+            break;
+        case GameState::Replay:
+            break;
+    }
+}
+
+void GameManager::Update() {
+    GameInput::Tick();
+    float dt = Time::UnscaledDeltaTime;
+    if (!paused) {
+        if (slowTimer > 0) {
+            slowTimer -= dt;
+            if (slowTimer <= 0) {
+                slowScale = InGame() ? BaseSlow() : 1.0f;
+                ApplyTime();
+            }
+        }
+        if (respawnTimer > 0) {
+            respawnTimer -= dt;
+            if (respawnTimer <= 0) {
+                respawnTimer = -1.0f;
+                Respawn();
+            }
+        }
+        if (resultsTimer > 0) {
+            resultsTimer -= dt;
+            if (resultsTimer <= 0) {
+                resultsTimer = -1.0f;
+                ShowResults();
+            }
+        }
+    }
+    if (Input::WentDown(Key::Escape)) Back();
+    CheckFallen();
+}
+
+}  // namespace tw

@@ -1,0 +1,68 @@
+#include "game/fx/PostFx.h"
+
+#include <algorithm>
+
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "game/core/MapInfo.h"
+#include "game/progress/SaveData.h"
+
+namespace tw {
+
+void PostFx::Awake() {
+    Shader* s = Shader::Find("Hidden/Tumblewick/Post");
+    if (s && s->IsSupported()) mat = Material::Create(s);
+}
+
+void PostFx::Apply(const MapInfo& info) {
+    bool night = info.Night;
+    Bloom = night ? 0.6f : 0.3f;
+    Threshold = night ? 0.78f : 0.93f;
+    Saturation = night ? 1.1f : 0.98f;
+    Contrast = night ? 1.1f : 1.08f;
+    Vignette = night ? 0.55f : 0.35f;
+    Tint = info.Grade.a > 0 ? info.Grade : Color(1, 1, 1, 1);
+}
+
+PostFx::Sizes PostFx::TargetSizes(int w, int h) {
+    Sizes s;
+    s.w1 = std::max(1, w / 4);
+    s.h1 = std::max(1, h / 4);
+    s.w2 = std::max(1, s.w1 / 2);
+    s.h2 = std::max(1, s.h1 / 2);
+    s.w3 = std::max(1, s.w1 / 4);
+    s.h3 = std::max(1, s.h1 / 4);
+    return s;
+}
+
+void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+    if (!mat || !SaveData::PostEffects()) {
+        Graphics::Blit(source, destination);
+        return;
+    }
+    mat->SetFloat("_Threshold", Threshold);
+    mat->SetFloat("_Bloom", Bloom);
+    mat->SetFloat("_Saturation", Saturation);
+    mat->SetFloat("_Contrast", Contrast);
+    mat->SetColor("_Tint", Tint);
+    mat->SetFloat("_Vignette", Vignette);
+    mat->SetFloat("_Exposure", SaveData::Brightness());
+
+    Sizes s = TargetSizes(source->Width(), source->Height());
+    RenderTexture* t1 = RenderTexture::GetTemporary(s.w1, s.h1, 0, source->Format());
+    RenderTexture* t2 = RenderTexture::GetTemporary(s.w2, s.h2, 0, source->Format());
+    RenderTexture* t3 = RenderTexture::GetTemporary(s.w3, s.h3, 0, source->Format());
+    for (RenderTexture* t : {t1, t2, t3}) t->Filter = FilterMode::Bilinear;
+    Graphics::Blit(source, t1, mat.get(), 0);
+    Graphics::Blit(t1, t2, mat.get(), 1);
+    Graphics::Blit(t2, t3, mat.get(), 1);
+    mat->SetTexture("_BloomTex", t2);
+    mat->SetTexture("_BloomTex2", t3);
+    Graphics::Blit(source, destination, mat.get(), 2);
+    RenderTexture::ReleaseTemporary(t1);
+    RenderTexture::ReleaseTemporary(t2);
+    RenderTexture::ReleaseTemporary(t3);
+}
+
+}  // namespace tw
