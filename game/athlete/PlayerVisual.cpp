@@ -25,8 +25,12 @@ Object* Named(Object* o, const char* name) {
     return o;
 }
 
-float SinDeg(float a) { return std::sin(a * Deg2Rad); }
-float CosDeg(float a) { return std::cos(a * Deg2Rad); }
+float SinDeg(float a) {
+    return std::sin(a * Deg2Rad);
+}
+float CosDeg(float a) {
+    return std::cos(a * Deg2Rad);
+}
 
 // Which colour of the skin a fixed piece wears.
 enum class Tint {
@@ -59,17 +63,36 @@ constexpr std::array<BodyPiece, 14> BodyPieces{{
     {"Neck", PT::Sphere, PartId::Torso, {0, 0.53f, 0}, {0.14f, 0.1f, 0.14f}, Tint::Skin},
     {"Head", PT::Sphere, PartId::Head, {0, 0.17f, 0}, {0.3f, 0.3f, 0.3f}, Tint::Skin},
     {"Nose", PT::Sphere, PartId::Head, {0.15f, 0.15f, 0}, {0.07f, 0.07f, 0.07f}, Tint::Nose},
-    {"EyeWhite", PT::Sphere, PartId::Head, {0.122f, 0.2f, -0.07f}, {0.05f, 0.075f, 0.065f},
+    {"EyeWhite",
+     PT::Sphere,
+     PartId::Head,
+     {0.122f, 0.2f, -0.07f},
+     {0.05f, 0.075f, 0.065f},
      Tint::White},
-    {"EyeWhite", PT::Sphere, PartId::Head, {0.122f, 0.2f, 0.07f}, {0.05f, 0.075f, 0.065f},
+    {"EyeWhite",
+     PT::Sphere,
+     PartId::Head,
+     {0.122f, 0.2f, 0.07f},
+     {0.05f, 0.075f, 0.065f},
      Tint::White},
-    {"Pupil", PT::Sphere, PartId::Head, {0.145f, 0.2f, -0.07f}, {0.03f, 0.045f, 0.04f},
+    {"Pupil",
+     PT::Sphere,
+     PartId::Head,
+     {0.145f, 0.2f, -0.07f},
+     {0.03f, 0.045f, 0.04f},
      Tint::Pupil},
-    {"Pupil", PT::Sphere, PartId::Head, {0.145f, 0.2f, 0.07f}, {0.03f, 0.045f, 0.04f},
-     Tint::Pupil},
-    {"Ear", PT::Sphere, PartId::Head, {-0.005f, 0.16f, -0.07f * 2.15f}, {0.05f, 0.08f, 0.04f},
+    {"Pupil", PT::Sphere, PartId::Head, {0.145f, 0.2f, 0.07f}, {0.03f, 0.045f, 0.04f}, Tint::Pupil},
+    {"Ear",
+     PT::Sphere,
+     PartId::Head,
+     {-0.005f, 0.16f, -0.07f * 2.15f},
+     {0.05f, 0.08f, 0.04f},
      Tint::Ear},
-    {"Ear", PT::Sphere, PartId::Head, {-0.005f, 0.16f, 0.07f * 2.15f}, {0.05f, 0.08f, 0.04f},
+    {"Ear",
+     PT::Sphere,
+     PartId::Head,
+     {-0.005f, 0.16f, 0.07f * 2.15f},
+     {0.05f, 0.08f, 0.04f},
      Tint::Ear},
     {"Mouth", PT::Cube, PartId::Head, {0.14f, 0.085f, 0}, {0.02f, 0.018f, 0.07f}, Tint::Mouth},
 }};
@@ -86,38 +109,50 @@ struct LimbPiece {
 };
 
 constexpr std::array<LimbPiece, 6> LimbPieces{{
-    {"Sleeve", PT::Capsule, Limb::UpperArm, {0, -0.15f, 0}, {0.115f, 0.16f, 0.115f},
-     Tint::OutfitA},
+    {"Sleeve", PT::Capsule, Limb::UpperArm, {0, -0.15f, 0}, {0.115f, 0.16f, 0.115f}, Tint::OutfitA},
     {"Forearm", PT::Capsule, Limb::LowerArm, {0, -0.15f, 0}, {0.09f, 0.15f, 0.09f}, Tint::Skin},
     {"Hand", PT::Sphere, Limb::LowerArm, {0, -0.31f, 0}, {0.11f, 0.11f, 0.11f}, Tint::Skin},
-    {"ShortsLeg", PT::Capsule, Limb::Thigh, {0, -0.21f, 0}, {0.165f, 0.23f, 0.165f},
-     Tint::OutfitB},
+    {"ShortsLeg", PT::Capsule, Limb::Thigh, {0, -0.21f, 0}, {0.165f, 0.23f, 0.165f}, Tint::OutfitB},
     {"Calf", PT::Capsule, Limb::Shin, {0, -0.19f, 0}, {0.12f, 0.2f, 0.12f}, Tint::Skin},
     {"Sock", PT::Cylinder, Limb::Shin, {0, -0.33f, 0}, {0.13f, 0.05f, 0.13f}, Tint::White},
 }};
 
 PartId LimbBone(Limb limb, int side) {
     switch (limb) {
-        case Limb::UpperArm: return side == 0 ? PartId::UpperArm0 : PartId::UpperArm1;
-        case Limb::LowerArm: return side == 0 ? PartId::LowerArm0 : PartId::LowerArm1;
-        case Limb::Thigh: return side == 0 ? PartId::Thigh0 : PartId::Thigh1;
-        case Limb::Shin: break;
+        case Limb::UpperArm:
+            return side == 0 ? PartId::UpperArm0 : PartId::UpperArm1;
+        case Limb::LowerArm:
+            return side == 0 ? PartId::LowerArm0 : PartId::LowerArm1;
+        case Limb::Thigh:
+            return side == 0 ? PartId::Thigh0 : PartId::Thigh1;
+        case Limb::Shin:
+            break;
     }
     return side == 0 ? PartId::Shin0 : PartId::Shin1;
 }
 
 Color TintOf(Tint t, const Skin& skin) {
     switch (t) {
-        case Tint::OutfitA: return skin.Outfit.A;
-        case Tint::OutfitB: return skin.Outfit.B;
-        case Tint::Belt: return Gfx::Shade(skin.Outfit.B, 0.6f);
-        case Tint::Accent: return skin.Outfit.C;
-        case Tint::Skin: return PlayerVisual::SkinTone;
-        case Tint::Nose: return Gfx::Shade(PlayerVisual::SkinTone, 0.92f);
-        case Tint::Ear: return Gfx::Shade(PlayerVisual::SkinTone, 0.9f);
-        case Tint::White: return White;
-        case Tint::Pupil: return {0.08f, 0.08f, 0.1f, 1};
-        case Tint::Mouth: return {0.55f, 0.2f, 0.2f, 1};
+        case Tint::OutfitA:
+            return skin.Outfit.A;
+        case Tint::OutfitB:
+            return skin.Outfit.B;
+        case Tint::Belt:
+            return Gfx::Shade(skin.Outfit.B, 0.6f);
+        case Tint::Accent:
+            return skin.Outfit.C;
+        case Tint::Skin:
+            return PlayerVisual::SkinTone;
+        case Tint::Nose:
+            return Gfx::Shade(PlayerVisual::SkinTone, 0.92f);
+        case Tint::Ear:
+            return Gfx::Shade(PlayerVisual::SkinTone, 0.9f);
+        case Tint::White:
+            return White;
+        case Tint::Pupil:
+            return {0.08f, 0.08f, 0.1f, 1};
+        case Tint::Mouth:
+            return {0.55f, 0.2f, 0.2f, 1};
     }
     return White;
 }
@@ -154,8 +189,8 @@ constexpr const char* FireTrailName = "Огонь";
 
 const char* PartName(PartId id) {
     static constexpr std::array<const char*, 11> Names{
-        "Pelvis",    "Torso",  "Head",   "UpperArm0", "LowerArm0", "UpperArm1",
-        "LowerArm1", "Thigh0", "Shin0",  "Thigh1",    "Shin1"};
+        "Pelvis",    "Torso",  "Head",  "UpperArm0", "LowerArm0", "UpperArm1",
+        "LowerArm1", "Thigh0", "Shin0", "Thigh1",    "Shin1"};
     auto i = static_cast<size_t>(id);
     return i < Names.size() ? Names[i] : "Bone";
 }
@@ -284,8 +319,7 @@ void PlayerVisual::BuildBody(const Skin& skin) {
 void PlayerVisual::BuildLimbs(const Skin& skin, int side, float k) {
     for (const LimbPiece& p : LimbPieces)
         if (Object* bone = V(LimbBone(p.Parent, side)))
-            Named(P(p.Shape, bone, p.Pos, p.Scale, Gfx::Shade(TintOf(p.Colour, skin), k)),
-                  p.Name);
+            Named(P(p.Shape, bone, p.Pos, p.Scale, Gfx::Shade(TintOf(p.Colour, skin), k)), p.Name);
     if (Object* shin = V(LimbBone(Limb::Shin, side))) {
         BuildShoe(shin, skin.Shoes, skin.Outfit.C, k);
         BuildTrail(shin, skin);
@@ -300,9 +334,15 @@ void PlayerVisual::BuildShoe(Object* shin, const SkinItem& shoe, Color outfitAcc
             Named(P(p.Shape, shin, p.Pos, p.Scale, p.Upper ? upper : trim), p.Name);
     };
     switch (shoe.Style) {
-        case 1: build(Boot); break;
-        case 2: build(HighTop); break;
-        default: build(PlainShoe); break;
+        case 1:
+            build(Boot);
+            break;
+        case 2:
+            build(HighTop);
+            break;
+        default:
+            build(PlainShoe);
+            break;
     }
 }
 
@@ -342,8 +382,8 @@ void PlayerVisual::BuildHair(Object* head, int style, Color hair) {
         case 2:  // crest
             for (int i = -3; i <= 3; ++i)
                 piece("HairCrest", PT::Cube,
-                      {0.04f * static_cast<float>(i), 0.33f - 0.01f * static_cast<float>(std::abs(i)),
-                       0},
+                      {0.04f * static_cast<float>(i),
+                       0.33f - 0.01f * static_cast<float>(std::abs(i)), 0},
                       {0.045f, 0.16f, 0.05f});
             break;
         case 3:  // ponytail
@@ -366,7 +406,8 @@ void PlayerVisual::BuildHair(Object* head, int style, Color hair) {
             piece("HairSide", PT::Cube, {-0.02f, 0.08f, 0.14f}, {0.14f, 0.3f, 0.04f});
             piece("HairSide", PT::Cube, {-0.02f, 0.08f, -0.14f}, {0.14f, 0.3f, 0.04f});
             break;
-        default: break;  // bald
+        default:
+            break;  // bald
     }
 }
 
@@ -426,7 +467,8 @@ void PlayerVisual::BuildFace(Object* head, const SkinItem& face) {
             piece("FaceLens", PT::Cube, {0.172f, 0.21f, 0}, {0.008f, 0.07f, 0.22f}, a);
             piece("FaceGlint", PT::Cube, {0.175f, 0.21f, 0}, {0.006f, 0.035f, 0.22f}, b);
             break;
-        default: break;  // none
+        default:
+            break;  // none
     }
 }
 
@@ -494,7 +536,8 @@ void PlayerVisual::BuildHat(Object* head, const SkinItem& hat) {
                       {0.035f, 0.035f, 0.035f}, b);
             }
             break;
-        default: break;  // none
+        default:
+            break;  // none
     }
 }
 
