@@ -273,6 +273,11 @@ void PlayerVisual::Follow() {
             if (Object* root = b.ChainRoot.Get()) {
                 float spread = Star * (b.Chain == 1 ? ArmSpread : LegSpread);
                 if (b.Side == 1) spread = -spread;
+                // The same turn swings a hanging limb toward the camera but a raised one
+                // (arms overhead in the star) away from it, crossing the arms: a limb above
+                // the torso's horizontal turns the other way. Along the horizontal the turn
+                // moves nothing, so the flip does not jump.
+                if (glm::dot(-root->Up(), up) > 0) spread = -spread;
                 Quat q = AngleAxis(spread, right);
                 Vec3 rootPos = root->Position();
                 pos = rootPos + q * (pos - rootPos);

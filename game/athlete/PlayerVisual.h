@@ -50,7 +50,7 @@ public:
 
     /// The colour of skin.
     static constexpr Color SkinTone{1.0f, 0.8f, 0.65f, 1.0f};
-    /// Star spread at Star = 1, degrees; the far side turns the other way.
+    /// Star spread at Star = 1, degrees: near limbs open toward the camera, far ones away.
     static constexpr float ArmSpread = 70.0f;
     static constexpr float LegSpread = 32.0f;
     /// The torso's middle above its origin, the point the twist turns about.

@@ -92,8 +92,9 @@ TEST_F(PlayerVisualTest, PlaybackAndAMissingTorsoStopTheFollowing) {
 }
 
 // Where the lower end of each limb goes: the limb turns by the spread about the torso's right
-// axis, so its end leaves the body's plane by length * sin(spread), toward the camera (-z) on
-// the near side and away on the far side.
+// axis, so its end leaves the body's plane by (its reach along the torso's up) * sin(spread),
+// toward the camera (-z) on the near side and away on the far side, whether the limb hangs or
+// is raised overhead as in the star pose.
 TEST_F(PlayerVisualTest, StarSpreadsNearLimbsTowardTheCameraAndFarOnesAway) {
     struct Case {
         PartId Id, Root;
@@ -106,22 +107,34 @@ TEST_F(PlayerVisualTest, StarSpreadsNearLimbsTowardTheCameraAndFarOnesAway) {
         {PartId::Shin0, PartId::Thigh0, 0.44f, 32, -1},
         {PartId::Shin1, PartId::Thigh1, 0.44f, 32, +1},
     };
-    // Upright, and lying on the back (head toward -x): the spread follows the torso.
-    for (Quat pose : {Quat(1, 0, 0, 0), Euler(0, 0, 90)})
+    struct Pose {
+        const char* Name;
+        Quat Whole;
+        bool Star;
+    };
+    // Upright, lying on the back (head toward -x), and the star pose tilted forward.
+    for (Pose pose :
+         {Pose{"standing", Quat(1, 0, 0, 0), false}, Pose{"lying", Euler(0, 0, 90), false},
+          Pose{"star pose", Euler(0, 0, -25), true}})
         for (float star : {1.0f, 0.5f, 0.001f, 0.0f}) {
             Figure f = Make();
-            f.Turn(pose, {0, 1, 0});
+            if (pose.Star) f.StarPose();
+            f.Turn(pose.Whole, {0, 1, 0});
             f.Visual->Star = star;
             loop.Frame(Dt);
             float k = star > 0.001f ? star : 0.0f;
+            Vec3 up = f.Of(PartId::Torso)->Up();
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(PartName(c.Id)) + " star " + std::to_string(star));
+                SCOPED_TRACE(std::string(pose.Name) + " " + PartName(c.Id) + " star " +
+                             std::to_string(star));
                 Object* vis = f.Visual->V(c.Id);
                 Vec3 src = f.Of(c.Id)->Position();
-                float expectedZ = src.z + c.Dir * c.Length * std::sin(k * c.Spread * Deg2Rad);
+                Vec3 root = f.Of(c.Root)->Position();
+                float reach = std::abs(glm::dot(src - root, up));
+                EXPECT_GT(reach, 0.2f);
+                float expectedZ = src.z + c.Dir * reach * std::sin(k * c.Spread * Deg2Rad);
                 EXPECT_NEAR(vis->Position().z, expectedZ, Eps);
                 // Distances to the limb's joint are kept: the limb turns, it does not stretch.
-                Vec3 root = f.Of(c.Root)->Position();
                 EXPECT_NEAR(glm::length(vis->Position() - root), c.Length, Eps);
                 // The upper segment stays on its joint and turns by the same angle.
                 Object* upper = f.Visual->V(c.Root);

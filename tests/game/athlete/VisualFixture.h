@@ -67,6 +67,22 @@ struct Figure {
         Visual->BuildSkin(skin);
     }
     Object* Of(PartId id) const { return Src[static_cast<size_t>(id)]; }
+    /// Swings a limb (upper and lower body) about the upper one's joint in the body's plane,
+    /// as a joint angle does: positive swings a hanging limb forward.
+    void Swing(PartId upper, PartId lower, float degrees) {
+        Object* joint = Of(upper);
+        Vec3 at = joint->Position();
+        Quat q = AngleAxis(degrees, {0, 0, 1});
+        for (Object* s : {Of(upper), Of(lower)})
+            s->SetPositionAndRotation(at + q * (s->Position() - at), q * s->Rotation());
+    }
+    /// The star pose of the standing layout: arms overhead at 140 degrees, legs split 38.
+    void StarPose() {
+        Swing(PartId::UpperArm0, PartId::LowerArm0, 140);
+        Swing(PartId::UpperArm1, PartId::LowerArm1, 140);
+        Swing(PartId::Thigh0, PartId::Shin0, 38);
+        Swing(PartId::Thigh1, PartId::Shin1, -38);
+    }
     /// Turns every source body rigidly by q about point.
     void Turn(Quat q, Vec3 point) {
         for (Object* s : Src)
