@@ -233,7 +233,7 @@ void LevelBuilder::FreePark() {
     Platform(-2.5f, 1.5f, 1, wood);
     level->Spawn = {0.5f, 1, 0};
     BackyardDecor(-50, 2, true);
-    // The course to the right is streamed in chunks as the athlete advances.
+    // TODO: add the FreeRunner that streams the course to the right as the athlete advances.
 }
 
 }  // namespace tw

@@ -118,6 +118,20 @@ TEST_F(LevelBuilderTest, BuildNamesTheLevelAndStartsAtTheCheckpoint) {
     EXPECT_EQ(demo->Checkpoint, demo->Spawn);
 }
 
+// Scenery and trim are only seen: whatever the athlete can touch says what it is.
+TEST_F(LevelBuilderTest, EveryColliderHasASurface) {
+    for (int index = Demo; index < TrackCount; ++index) {
+        SCOPED_TRACE(Name(index));
+        Level* l = BuildAny(index);
+        auto colliders = All<Collider>(l);
+        EXPECT_FALSE(colliders.empty());
+        for (Collider* c : colliders)
+            EXPECT_NE(Surface::Find(c), nullptr)
+                << c->GetObject()->name << " at " << c->GetObject()->Position().x;
+        Unload(l);
+    }
+}
+
 TEST_F(LevelBuilderTest, AnIndexOutsideTheCatalogueBuildsNothing) {
     size_t before = GetScene().ObjectCount();
     EXPECT_EQ(LevelBuilder::Build(-1), nullptr);
