@@ -1,6 +1,7 @@
 // The run flow's side of the athlete: spawning, respawning and its reports.
 // Placeholder until the athlete exists: no athlete is ever spawned.
 #include "game/core/GameManager.h"
+#include "game/world/Level.h"
 
 namespace tw {
 
@@ -16,5 +17,13 @@ void GameManager::ResetPlayer(PlayerController*) {}
 void GameManager::CameraKick(float) {}
 void GameManager::ApplySkin() {}
 void GameManager::CheckFallen() {}
+
+CameraFollow::Target GameManager::CameraTarget() const {
+    CameraFollow::Target t;
+    if (!CurrentLevel) return t;
+    t.HasLevel = true;
+    t.Spawn = CurrentLevel->Spawn;
+    return t;
+}
 
 }  // namespace tw
