@@ -28,9 +28,20 @@ public:
     static constexpr float ShrinkRate = 0.125f;  // per metre of ray length
     static constexpr Color Tint{0.0f, 0.0f, 0.05f, 0.45f};
 
-    /// The athlete's view position, or nothing to hide the shadow (no athlete, or crashed).
+    /// The athlete's view position (its torso), or nothing to hide the shadow: no athlete,
+    /// or a crashed one. Unset reads as nothing. The game manager fills both hooks:
+    ///
+    ///     blob->Target = []() -> std::optional<Vec3> {
+    ///         PlayerController* p = GameManager::I ? GameManager::I->Player : nullptr;
+    ///         if (!p || p->State() == PlayerState::Crashed) return std::nullopt;
+    ///         return p->ViewPos();
+    ///     };
+    ///     blob->IsAthletePart = [](const Collider& c) {
+    ///         return c.GetObject()->GetInParent<BodyPart>() != nullptr;
+    ///     };
     std::function<std::optional<Vec3>()> Target;
-    /// True for a collider of an athlete's own body: the ray looks past it.
+    /// True for a collider of any athlete's own body: the ray looks past it. Unset, every
+    /// collider counts as ground.
     std::function<bool(const Collider&)> IsAthletePart;
 
     /// The quad "BlobShadow", child of this component's object.

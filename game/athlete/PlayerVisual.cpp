@@ -55,47 +55,24 @@ struct BodyPiece {
 };
 
 // Pieces on the middle bones, local to their bone.
+// clang-format off
 constexpr std::array<BodyPiece, 14> BodyPieces{{
-    {"Shorts", PT::Cube, PartId::Pelvis, {0, 0, 0}, {0.33f, 0.23f, 0.31f}, Tint::OutfitB},
-    {"Belt", PT::Cube, PartId::Pelvis, {0, 0.1f, 0}, {0.34f, 0.045f, 0.32f}, Tint::Belt},
-    {"Shirt", PT::Capsule, PartId::Torso, {0, 0.27f, 0}, {0.37f, 0.29f, 0.28f}, Tint::OutfitA},
-    {"ChestStripe", PT::Cube, PartId::Torso, {0, 0.34f, 0}, {0.375f, 0.07f, 0.285f}, Tint::Accent},
-    {"Neck", PT::Sphere, PartId::Torso, {0, 0.53f, 0}, {0.14f, 0.1f, 0.14f}, Tint::Skin},
-    {"Head", PT::Sphere, PartId::Head, {0, 0.17f, 0}, {0.3f, 0.3f, 0.3f}, Tint::Skin},
-    {"Nose", PT::Sphere, PartId::Head, {0.15f, 0.15f, 0}, {0.07f, 0.07f, 0.07f}, Tint::Nose},
-    {"EyeWhite",
-     PT::Sphere,
-     PartId::Head,
-     {0.122f, 0.2f, -0.07f},
-     {0.05f, 0.075f, 0.065f},
-     Tint::White},
-    {"EyeWhite",
-     PT::Sphere,
-     PartId::Head,
-     {0.122f, 0.2f, 0.07f},
-     {0.05f, 0.075f, 0.065f},
-     Tint::White},
-    {"Pupil",
-     PT::Sphere,
-     PartId::Head,
-     {0.145f, 0.2f, -0.07f},
-     {0.03f, 0.045f, 0.04f},
-     Tint::Pupil},
-    {"Pupil", PT::Sphere, PartId::Head, {0.145f, 0.2f, 0.07f}, {0.03f, 0.045f, 0.04f}, Tint::Pupil},
-    {"Ear",
-     PT::Sphere,
-     PartId::Head,
-     {-0.005f, 0.16f, -0.07f * 2.15f},
-     {0.05f, 0.08f, 0.04f},
-     Tint::Ear},
-    {"Ear",
-     PT::Sphere,
-     PartId::Head,
-     {-0.005f, 0.16f, 0.07f * 2.15f},
-     {0.05f, 0.08f, 0.04f},
-     Tint::Ear},
-    {"Mouth", PT::Cube, PartId::Head, {0.14f, 0.085f, 0}, {0.02f, 0.018f, 0.07f}, Tint::Mouth},
+    {"Shorts",      PT::Cube,    PartId::Pelvis, {0, 0, 0},                    {0.33f, 0.23f, 0.31f},    Tint::OutfitB},
+    {"Belt",        PT::Cube,    PartId::Pelvis, {0, 0.1f, 0},                 {0.34f, 0.045f, 0.32f},   Tint::Belt},
+    {"Shirt",       PT::Capsule, PartId::Torso,  {0, 0.27f, 0},                {0.37f, 0.29f, 0.28f},    Tint::OutfitA},
+    {"ChestStripe", PT::Cube,    PartId::Torso,  {0, 0.34f, 0},                {0.375f, 0.07f, 0.285f},  Tint::Accent},
+    {"Neck",        PT::Sphere,  PartId::Torso,  {0, 0.53f, 0},                {0.14f, 0.1f, 0.14f},     Tint::Skin},
+    {"Head",        PT::Sphere,  PartId::Head,   {0, 0.17f, 0},                {0.3f, 0.3f, 0.3f},       Tint::Skin},
+    {"Nose",        PT::Sphere,  PartId::Head,   {0.15f, 0.15f, 0},            {0.07f, 0.07f, 0.07f},    Tint::Nose},
+    {"EyeWhite",    PT::Sphere,  PartId::Head,   {0.122f, 0.2f, -0.07f},       {0.05f, 0.075f, 0.065f},  Tint::White},
+    {"EyeWhite",    PT::Sphere,  PartId::Head,   {0.122f, 0.2f, 0.07f},        {0.05f, 0.075f, 0.065f},  Tint::White},
+    {"Pupil",       PT::Sphere,  PartId::Head,   {0.145f, 0.2f, -0.07f},       {0.03f, 0.045f, 0.04f},   Tint::Pupil},
+    {"Pupil",       PT::Sphere,  PartId::Head,   {0.145f, 0.2f, 0.07f},        {0.03f, 0.045f, 0.04f},   Tint::Pupil},
+    {"Ear",         PT::Sphere,  PartId::Head,   {-0.005f, 0.16f, -0.07f * 2.15f}, {0.05f, 0.08f, 0.04f}, Tint::Ear},
+    {"Ear",         PT::Sphere,  PartId::Head,   {-0.005f, 0.16f, 0.07f * 2.15f},  {0.05f, 0.08f, 0.04f}, Tint::Ear},
+    {"Mouth",       PT::Cube,    PartId::Head,   {0.14f, 0.085f, 0},           {0.02f, 0.018f, 0.07f},   Tint::Mouth},
 }};
+// clang-format on
 
 // Limb segments, per side.
 enum class Limb { UpperArm, LowerArm, Thigh, Shin };
@@ -108,14 +85,16 @@ struct LimbPiece {
     Tint Colour;  // then shaded by the side's k
 };
 
+// clang-format off
 constexpr std::array<LimbPiece, 6> LimbPieces{{
-    {"Sleeve", PT::Capsule, Limb::UpperArm, {0, -0.15f, 0}, {0.115f, 0.16f, 0.115f}, Tint::OutfitA},
-    {"Forearm", PT::Capsule, Limb::LowerArm, {0, -0.15f, 0}, {0.09f, 0.15f, 0.09f}, Tint::Skin},
-    {"Hand", PT::Sphere, Limb::LowerArm, {0, -0.31f, 0}, {0.11f, 0.11f, 0.11f}, Tint::Skin},
-    {"ShortsLeg", PT::Capsule, Limb::Thigh, {0, -0.21f, 0}, {0.165f, 0.23f, 0.165f}, Tint::OutfitB},
-    {"Calf", PT::Capsule, Limb::Shin, {0, -0.19f, 0}, {0.12f, 0.2f, 0.12f}, Tint::Skin},
-    {"Sock", PT::Cylinder, Limb::Shin, {0, -0.33f, 0}, {0.13f, 0.05f, 0.13f}, Tint::White},
+    {"Sleeve",    PT::Capsule,  Limb::UpperArm, {0, -0.15f, 0}, {0.115f, 0.16f, 0.115f}, Tint::OutfitA},
+    {"Forearm",   PT::Capsule,  Limb::LowerArm, {0, -0.15f, 0}, {0.09f, 0.15f, 0.09f},   Tint::Skin},
+    {"Hand",      PT::Sphere,   Limb::LowerArm, {0, -0.31f, 0}, {0.11f, 0.11f, 0.11f},   Tint::Skin},
+    {"ShortsLeg", PT::Capsule,  Limb::Thigh,    {0, -0.21f, 0}, {0.165f, 0.23f, 0.165f}, Tint::OutfitB},
+    {"Calf",      PT::Capsule,  Limb::Shin,     {0, -0.19f, 0}, {0.12f, 0.2f, 0.12f},    Tint::Skin},
+    {"Sock",      PT::Cylinder, Limb::Shin,     {0, -0.33f, 0}, {0.13f, 0.05f, 0.13f},   Tint::White},
 }};
+// clang-format on
 
 PartId LimbBone(Limb limb, int side) {
     switch (limb) {
