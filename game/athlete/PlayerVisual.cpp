@@ -242,7 +242,7 @@ void PlayerVisual::Follow() {
     Quat twistRot = AngleAxis(Twist, up);
     Vec3 right = t->Right();
     bool star = Star > 0.001f;
-    for (Bone& b : bones) {
+    for (const Bone& b : bones) {
         Object* src = b.Src.Get();
         Object* vis = b.Vis.Get();
         if (!src || !vis) continue;
