@@ -4,7 +4,11 @@
 
 namespace tw {
 
-Level* GameManager::BuildTrack(int index) { return LevelBuilder::Build(index); }
-Level* GameManager::BuildDemoTrack() { return LevelBuilder::BuildDemo(); }
+Level* GameManager::BuildTrack(int index) {
+    return LevelBuilder::Build(index);
+}
+Level* GameManager::BuildDemoTrack() {
+    return LevelBuilder::BuildDemo();
+}
 
 }  // namespace tw
