@@ -233,7 +233,8 @@ void LevelBuilder::FreePark() {
     Platform(-2.5f, 1.5f, 1, wood);
     level->Spawn = {0.5f, 1, 0};
     BackyardDecor(-50, 2, true);
-    // TODO: add the FreeRunner that streams the course to the right as the athlete advances.
+    // The free-mode streamer (FreeRunner) joins here once it exists: it extends the course to
+    // the right as the athlete advances.
 }
 
 }  // namespace tw
