@@ -15,7 +15,10 @@
 #include "engine/platform/Time.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
+#include "game/core/Bootstrap.h"
+#include "game/core/GameManager.h"
 #include "game/fx/GameShaders.h"
+#include "game/net/RemoteConfig.h"
 
 namespace tw {
 
@@ -44,6 +47,8 @@ int RunLoop(const Options& o) {
 
     RenderPipeline pipeline;
     Loop loop;
+    GameManager* game = Bootstrap::Init();
+    if (game && o.map) game->StartMap(*o.map);
     if (window)
         loop.Render = [&] {
             pipeline.Render(loop.GetScene(), window->Frame());
@@ -124,6 +129,14 @@ int RunApp(const Options& o) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }
+
+    if (!o.serverUrl.empty() && !RemoteConfig::SetServerUrl(o.serverUrl)) {
+        std::fprintf(stderr, "tumblewick: --server-url accepts only https addresses, not '%s'\n",
+                     o.serverUrl.c_str());
+        SDL_Quit();
+        return 2;
+    }
+    RemoteConfig::CaFile = o.caFile;
 
     Audio::Init(o.headless);
     int code = RunLoop(o);

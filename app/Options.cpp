@@ -64,7 +64,11 @@ std::string Usage() {
            "  --size WxH          window or offscreen image size (default 1280x720)\n"
            "  --screenshot FILE   write the last frame to a PNG file (rendered offscreen\n"
            "                      when headless)\n"
-           "  --stats             print one JSON line of frame statistics at the end\n";
+           "  --stats             print one JSON line of frame statistics at the end\n"
+           "  --map I             start on track I (0-8 campaign, 9 free mode, 10 tutorial)\n"
+           "  --demo              show the menu's demo track\n"
+           "  --server-url URL    remote configuration server (https only)\n"
+           "  --ca-file FILE      extra certificate authority for that server\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -104,6 +108,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;
+        } else if (a == "--map") {
+            long m = 0;
+            if (!value(v)) return fail("--map needs a track number");
+            if (!ParseLong(v, m) || m < 0 || m > 10)
+                return fail("--map needs a track number from 0 to 10, not '" + v + "'");
+            o.map = static_cast<int>(m);
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--server-url") {
+            if (!value(v)) return fail("--server-url needs an https address");
+            if (v.rfind("https://", 0) != 0 || v.size() <= 8)
+                return fail("--server-url accepts only https addresses, not '" + v + "'");
+            o.serverUrl = v;
+        } else if (a == "--ca-file") {
+            if (!value(v) || v.empty()) return fail("--ca-file needs a certificate file");
+            o.caFile = v;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--data-dir") {

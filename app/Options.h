@@ -22,6 +22,13 @@ struct Options {
     int height = 720;
     /// Print one JSON line of frame statistics at the end.
     bool stats = false;
+    /// Start on this catalogue track; none: the menu.
+    std::optional<int> map;
+    /// Show the menu's demo track.
+    bool demo = false;
+    /// Remote configuration server (https only) and an extra certificate authority for it.
+    std::string serverUrl;
+    std::string caFile;
 };
 
 struct ParseResult {

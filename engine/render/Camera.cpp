@@ -2,41 +2,24 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/scene/EnabledList.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 
 namespace tw {
 
-namespace {
-std::vector<Camera*>& Registry() {
-    static auto* r = new std::vector<Camera*>();
-    return *r;
-}
-}  // namespace
+const std::vector<Camera*>& Camera::All() { return EnabledList<Camera>::All(); }
 
-const std::vector<Camera*>& Camera::All() {
-    return Registry();
-}
-
-void Camera::OnEnable() {
-    if (slot >= 0) return;
-    slot = static_cast<int>(Registry().size());
-    Registry().push_back(this);
-}
+void Camera::OnEnable() { EnabledList<Camera>::Add(this, slot); }
 
 void Camera::OnDisable() {
-    if (slot < 0) return;
-    auto& r = Registry();
-    r[static_cast<size_t>(slot)] = r.back();
-    r[static_cast<size_t>(slot)]->slot = slot;
-    r.pop_back();
-    slot = -1;
+    EnabledList<Camera>::Remove(slot, [](Camera* c) -> int& { return c->slot; });
 }
 
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
     Camera* best = nullptr;
-    for (Camera* c : Registry()) {
+    for (Camera* c : All()) {
         Object* o = c->GetObject();
         if (o->tag != MainTag || (scene && o->GetScene() != scene)) continue;
         if (!best || c->Depth < best->Depth) best = c;

@@ -1,34 +1,17 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/scene/EnabledList.h"
 #include "engine/scene/Object.h"
 
 namespace tw {
 
-namespace {
-std::vector<Renderer*>& Registry() {
-    static auto* r = new std::vector<Renderer*>();
-    return *r;
-}
-}  // namespace
+const std::vector<Renderer*>& Renderer::All() { return EnabledList<Renderer>::All(); }
 
-const std::vector<Renderer*>& Renderer::All() {
-    return Registry();
-}
-
-void Renderer::OnEnable() {
-    if (slot >= 0) return;
-    slot = static_cast<int>(Registry().size());
-    Registry().push_back(this);
-}
+void Renderer::OnEnable() { EnabledList<Renderer>::Add(this, slot); }
 
 void Renderer::OnDisable() {
-    if (slot < 0) return;
-    auto& r = Registry();
-    r[static_cast<size_t>(slot)] = r.back();
-    r[static_cast<size_t>(slot)]->slot = slot;
-    r.pop_back();
-    slot = -1;
+    EnabledList<Renderer>::Remove(slot, [](Renderer* c) -> int& { return c->slot; });
 }
 
 Material* Renderer::OwnMaterial() {

@@ -27,6 +27,11 @@ struct ShaderProperty {
     /// Colours and vectors only: sent per instance, so materials that differ only here still
     /// draw in one instanced batch. In the vertex stage it is an input, not a uniform.
     bool PerInstance = false;
+
+    static ShaderProperty Of(std::string name, PropertyType type, Vec4 def = Vec4(0.0f),
+                             bool perInstance = false, std::string texture = "white") {
+        return {std::move(name), type, def, std::move(texture), perInstance};
+    }
 };
 
 enum class CullMode { Off, Back, Front };
@@ -38,6 +43,9 @@ struct RenderState {
     bool ZWrite = true;
     DepthTest ZTest = DepthTest::LessEqual;
     BlendMode Blend = BlendMode::Off;
+
+    /// Full-screen passes: no culling, no depth.
+    static RenderState Fullscreen() { return {CullMode::Off, false, DepthTest::Always}; }
 };
 
 struct ShaderPass {
@@ -64,7 +72,7 @@ struct ShaderDesc {
 };
 
 class Shader {
-  public:
+public:
     /// Adds the shader, or replaces the one of the same name in place (materials keep it).
     static Shader* Register(ShaderDesc desc);
     /// Null when no shader of that name exists.
@@ -99,7 +107,7 @@ class Shader {
 
     static constexpr int MaxInstancedProperties = 4;
 
-  private:
+private:
     explicit Shader(uint32_t id) : id(id) {}
     void Set(ShaderDesc d);
 

@@ -190,32 +190,11 @@ namespace {
 
 ShaderProperty Prop(const char* name, PropertyType type, Vec4 def = Vec4(0.0f),
                     bool perInstance = false) {
-    ShaderProperty p;
-    p.Name = name;
-    p.Type = type;
-    p.Default = def;
-    p.PerInstance = perInstance;
-    return p;
+    return ShaderProperty::Of(name, type, def, perInstance);
 }
 
-RenderState FullscreenState() {
-    RenderState s;
-    s.Cull = CullMode::Off;
-    s.ZWrite = false;
-    s.ZTest = DepthTest::Always;
-    return s;
-}
-
-}  // namespace
-
-void ShaderLibrary::RegisterBuiltins() {
-    {
-        ShaderDesc d;
-        d.Name = FallbackShader;
-        d.Properties = {Prop("_Color", PropertyType::Color, Vec4(1), true),
-                        Prop("_MainTex", PropertyType::Texture)};
-        d.Passes.push_back({"Unlit",
-                            R"(
+// Unlit colour and sprites: texture times colour times vertex colour, fogged.
+constexpr const char* UnlitVertex = R"(
 out vec2 v_UV;
 out vec4 v_Color;
 out vec3 v_WorldPos;
@@ -226,8 +205,9 @@ void main() {
     v_Color = _Color * a_Color;
     gl_Position = tw_MatrixVP * wp;
 }
-)",
-                            R"(
+)";
+
+constexpr const char* UnlitFragment = R"(
 in vec2 v_UV;
 in vec4 v_Color;
 in vec3 v_WorldPos;
@@ -235,8 +215,17 @@ void main() {
     vec4 c = texture(_MainTex, v_UV) * v_Color;
     tw_FragColor = vec4(tw_Fog(c.rgb, v_WorldPos), c.a);
 }
-)",
-                            {}});
+)";
+
+}  // namespace
+
+void ShaderLibrary::RegisterBuiltins() {
+    {
+        ShaderDesc d;
+        d.Name = FallbackShader;
+        d.Properties = {Prop("_Color", PropertyType::Color, Vec4(1), true),
+                        Prop("_MainTex", PropertyType::Texture)};
+        d.Passes.push_back({"Unlit", UnlitVertex, UnlitFragment, {}});
         Shader::Register(d);
     }
     {
@@ -250,28 +239,7 @@ void main() {
         st.Cull = CullMode::Off;
         st.ZWrite = false;
         st.Blend = BlendMode::Alpha;
-        d.Passes.push_back({"Sprite", R"(
-out vec2 v_UV;
-out vec4 v_Color;
-out vec3 v_WorldPos;
-void main() {
-    vec4 wp = tw_ObjectToWorld * vec4(a_Position, 1.0);
-    v_WorldPos = wp.xyz;
-    v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
-    v_Color = a_Color * _Color;
-    gl_Position = tw_MatrixVP * wp;
-}
-)",
-                            R"(
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_WorldPos;
-void main() {
-    vec4 c = texture(_MainTex, v_UV) * v_Color;
-    tw_FragColor = vec4(tw_Fog(c.rgb, v_WorldPos), c.a);
-}
-)",
-                            st});
+        d.Passes.push_back({"Sprite", UnlitVertex, UnlitFragment, st});
         Shader::Register(d);
     }
     {
@@ -282,7 +250,7 @@ void main() {
         d.Passes.push_back({"Copy", "", R"(
 void main() { tw_FragColor = texture(_MainTex, v_UV); }
 )",
-                            FullscreenState()});
+                            RenderState::Fullscreen()});
         Shader::Register(d);
     }
     {

@@ -9,6 +9,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Scene.h"
+#include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/PostFx.h"
 #include "game/fx/Sfx.h"
@@ -75,6 +76,10 @@ void GameManager::CreateCamera() {
     Cam->AllowMSAA = true;
     Cam->AllowHDR = false;
     o->SetRotation(Euler(4, 0, 0));
+    follow = o->Add<CameraFollow>();
+    follow->ReadTarget = [gm = Ref<GameManager>(this)] {
+        return gm ? gm->CameraTarget() : CameraFollow::Target{};
+    };
     postFx = o->Add<PostFx>();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
+#include "game/camera/CameraFollow.h"
 #include "game/core/GameState.h"
 #include "game/core/InputState.h"
 #include "game/progress/ScoreSystem.h"
@@ -15,7 +16,6 @@
 namespace tw {
 
 class Camera;
-class CameraFollow;
 class Level;
 class Light;
 class PlayerController;
@@ -122,6 +122,8 @@ private:
     void Back();
     /// The athlete's centre of mass below the level's KillY: a fall.
     void CheckFallen();
+    /// What the camera follows: the level's spawn and the athlete.
+    CameraFollow::Target CameraTarget() const;
     /// The track builder's entry points.
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();

@@ -8,6 +8,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/PlayerController.h"
+#include "game/camera/CameraFollow.h"
 #include "game/core/GameInput.h"
 #include "game/core/GameManager.h"
 #include "game/core/MapInfo.h"
@@ -74,6 +75,7 @@ void GameManager::Respawn() {
     if (!demo && State != GameState::Playing && State != GameState::Paused) return;
     SpawnPlayer(demo);
     if (!demo) GameInput::Reset();
+    if (follow) follow->Snap();
 }
 
 void GameManager::OnPlayerCrashed(PlayerController* p) {
@@ -85,6 +87,7 @@ void GameManager::OnPlayerCrashed(PlayerController* p) {
     ++Crashes;
     if (Sfx::I) Sfx::I->Thud();
     Fx::Vibrate();
+    if (follow) follow->Shake(0.35f);
     SlowMo(0.35f, 0.8f);
     respawnTimer = 1.5f;
 }
@@ -130,8 +133,8 @@ void GameManager::ResetPlayer(PlayerController* p) {
     Respawn();
 }
 
-void GameManager::CameraKick(float) {
-    // The following camera takes the kick once it is wired to the athlete.
+void GameManager::CameraKick(float amount) {
+    if (follow) follow->Kick(amount);
 }
 
 void GameManager::ApplySkin() {
@@ -141,6 +144,19 @@ void GameManager::ApplySkin() {
 void GameManager::CheckFallen() {
     if (!Player || !CurrentLevel || Player->State() == PlayerState::Crashed) return;
     if (Player->Com().y < CurrentLevel->KillY) Player->Crash("УПАЛ!");
+}
+
+CameraFollow::Target GameManager::CameraTarget() const {
+    CameraFollow::Target t;
+    if (!CurrentLevel) return t;
+    t.HasLevel = true;
+    t.Spawn = CurrentLevel->Spawn;
+    if (Player) {
+        t.HasAthlete = true;
+        t.ViewPos = Player->ViewPos();
+        t.ComVelocity = Player->ComVelocity();
+    }
+    return t;
 }
 
 }  // namespace tw

@@ -28,6 +28,7 @@ bool GameManager::InGame() const {
 }
 
 void GameManager::Unload() {
+    if (follow) follow->ReplayMode = false;
     respawnTimer = -1.0f;
     resultsTimer = -1.0f;
     Player = nullptr;
@@ -45,6 +46,10 @@ void GameManager::BuildDemo() {
     ApplyTheme(*CurrentLevel->Info);
     ApplyGravity();
     SpawnPlayer(true);
+    if (follow) {
+        follow->MenuMode = true;
+        follow->Snap();
+    }
 }
 
 void GameManager::GoToMenu() {
@@ -82,6 +87,10 @@ void GameManager::StartMap(int index) {
     slowScale = BaseSlow();
     ApplyTime();
     SpawnPlayer(false);
+    if (follow) {
+        follow->MenuMode = false;
+        follow->Snap();
+    }
     State = GameState::Playing;
 }
 

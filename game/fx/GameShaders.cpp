@@ -123,21 +123,7 @@ void main() {
 
 ShaderProperty Prop(const char* name, PropertyType type, Vec4 def = Vec4(0.0f),
                     bool perInstance = false, const char* texture = "white") {
-    ShaderProperty p;
-    p.Name = name;
-    p.Type = type;
-    p.Default = def;
-    p.PerInstance = perInstance;
-    p.DefaultTexture = texture;
-    return p;
-}
-
-RenderState Fullscreen() {
-    RenderState s;
-    s.Cull = CullMode::Off;
-    s.ZWrite = false;
-    s.ZTest = DepthTest::Always;
-    return s;
+    return ShaderProperty::Of(name, type, def, perInstance, texture);
 }
 
 }  // namespace
@@ -199,9 +185,9 @@ void RegisterGameShaders() {
             Prop("_Tint", PropertyType::Color, Vec4(1)),
             Prop("_Vignette", PropertyType::Float, Vec4(0.35f, 0, 0, 0)),
         };
-        d.Passes.push_back({"Bright", "", PostBright, Fullscreen()});
-        d.Passes.push_back({"Blur", "", PostBlur, Fullscreen()});
-        d.Passes.push_back({"Composite", "", PostComposite, Fullscreen()});
+        d.Passes.push_back({"Bright", "", PostBright, RenderState::Fullscreen()});
+        d.Passes.push_back({"Blur", "", PostBlur, RenderState::Fullscreen()});
+        d.Passes.push_back({"Composite", "", PostComposite, RenderState::Fullscreen()});
         Shader::Register(d);
     }
 }
