@@ -20,6 +20,10 @@
 #include "game/world/Surface.h"
 #include "game/world/Swinger.h"
 #include "game/world/Trampoline.h"
+#if __has_include("game/world/LevelBuilder.h")
+#include "game/world/LevelBuilder.h"
+#define TW_HAS_LEVEL_BUILDER 1
+#endif
 
 namespace tw {
 
@@ -48,7 +52,7 @@ ScenarioFixture::~ScenarioFixture() {
     GameInput::Reset();
 }
 
-Level* ScenarioFixture::NewLevel(Vec3 spawn, int mapIndex) {
+void ScenarioFixture::UnloadManagersLevel() {
     // The menu's demo track, if the manager built one, goes as a track start unloads it.
     if (manager->CurrentLevel) {
         Object* o = manager->CurrentLevel->GetObject();
@@ -57,6 +61,85 @@ Level* ScenarioFixture::NewLevel(Vec3 spawn, int mapIndex) {
         manager->CurrentLevel = nullptr;
         manager->Player = nullptr;
     }
+}
+
+Level* ScenarioFixture::Track(int index) {
+    UnloadManagersLevel();
+#ifdef TW_HAS_LEVEL_BUILDER
+    level = LevelBuilder::Build(index);
+    return level;
+#else
+    switch (index) {
+        case 0:
+            NewLevel(Vec3(0.5f, 1, 0), 0);
+            Block(-50, 70, 0, SurfaceKind::Ground);
+            Block(-2.5f, 1.5f, 1);
+            Tramp(4.8f, 0.6f, 2.8f, 9, 16);
+            Tramp(10.4f, 0.6f, 2.8f, 9, 16);
+            Tramp(16, 0.6f, 2.8f, 9, 15);
+            Block(19.8f, 24.5f, 1.2f, SurfaceKind::Finish, 0);
+            break;
+        case 1:
+            NewLevel(Vec3(0.5f, 1, 0), 1);
+            Block(-50, 70, 0, SurfaceKind::Ground);
+            Block(-2.5f, 1.5f, 1);
+            Tramp(4.8f, 0.6f, 2.8f, 9, 16);
+            Tramp(10.4f, 0.6f, 2.8f, 10, 16);
+            FixedBar(15.2f, 5.8f);
+            Tramp(19.6f, 0.6f, 2.8f, 9, 16);
+            FixedBar(24.2f, 6.2f);
+            Block(27.5f, 32, 1.5f, SurfaceKind::Finish, 0);
+            break;
+        case 2:
+            NewLevel(Vec3(0.5f, 2, 0), 2);
+            level->KillY = -4;
+            Block(-50, 12, 0, SurfaceKind::Ground);
+            Block(12, 90, -0.2f, SurfaceKind::Water, -2.2f);
+            Block(-2.5f, 1.5f, 2, SurfaceKind::Platform, 1.7f);
+            Tramp(4.8f, 0.6f, 2.8f, 9, 16);
+            Tramp(10, 0.6f, 2.8f, 10, 16);
+            Block(14.5f, 18, 1.2f, SurfaceKind::Platform, 0.9f);
+            Block(34, 39.5f, 1.4f, SurfaceKind::Finish, 1.1f);
+            break;
+        case 5:
+            NewLevel(Vec3(0.5f, 3, 0), 5);
+            level->KillY = -3;
+            Block(-50, 80, 0, SurfaceKind::Ground);
+            level->GroundIsDeath = true;
+            Block(-2.5f, 1.5f, 3, SurfaceKind::Platform, 2.75f);
+            Tramp(5.4f, 2.4f, 2.6f, 9, 15);
+            Block(9.5f, 12.5f, 4.2f, SurfaceKind::Platform, 3.8f);
+            Tramp(15.6f, 2.6f, 2.6f, 9.5f, 16);
+            FixedBar(19.8f, 8.2f);
+            Block(32.5f, 37, 5, SurfaceKind::Finish, 0);
+            break;
+        case 6: {
+            NewLevel(Vec3(0.5f, 5, 0), 6);
+            level->KillY = -4;
+            Block(-50, 80, 0, SurfaceKind::Ground);
+            Trampoline* net = Tramp(17, 0.8f, 50, 6, 8, 0.5f, 0);
+            net->IsNet = true;
+            Block(-2.5f, 1.5f, 5, SurfaceKind::Platform, 0);
+            Trapeze(4.6f, 11.5f, 4.8f, 30, 3.2f, 0);
+            Block(10, 12.5f, 5.5f, SurfaceKind::Platform, 0);
+            Block(14.6f, 17.4f, 2.6f, SurfaceKind::Platform, 0.85f);
+            Tramp(16, 3.2f, 2.6f, 10, 16);
+            Trapeze(21, 12.5f, 4.8f, 35, 3.6f, 1);
+            FixedBar(26.5f, 8.2f);
+            Block(30, 34, 5.5f, SurfaceKind::Finish, 0);
+            break;
+        }
+        default:
+            ADD_FAILURE() << "no stand-in for track " << index;
+            NewLevel(Vec3(0.5f, 1, 0), 0);
+            break;
+    }
+    return level;
+#endif
+}
+
+Level* ScenarioFixture::NewLevel(Vec3 spawn, int mapIndex) {
+    UnloadManagersLevel();
     Object* o = loop.GetScene().Create("Level_test");
     level = o->Add<Level>();
     level->Info = &MapInfo::All()[static_cast<size_t>(mapIndex)];
@@ -117,6 +200,8 @@ PlayerController* ScenarioFixture::Start(bool airborne) {
     GameManager& gm = *manager;
     gm.CurrentLevel = level;
     gm.MapIndex = level->Index;
+    gm.ResetTime();
+    gm.ApplyGravity();
     gm.Score.Reset();
     GameInput::Reset();
     gm.State = GameState::Playing;

@@ -43,6 +43,10 @@ class ScenarioFixture : public ::testing::Test {
     /// A trapeze swinging below (px, py) on a rope of length len.
     Bar* Trapeze(float px, float py, float len, float ampDeg, float period, float phase);
 
+    /// Track index of the catalogue as the track builder makes it (hand-built stand-ins for
+    /// tracks 0, 1, 2, 5 and 6 until the builder is part of the game).
+    Level* Track(int index);
+
     // --- the run ---
     /// Hands the level to the game manager as a track start does (score and controls reset),
     /// and spawns the player's athlete at its checkpoint, standing or in the air.
@@ -80,6 +84,8 @@ class ScenarioFixture : public ::testing::Test {
     Loop loop;
 
   private:
+    void UnloadManagersLevel();
+
     TempDataDir data;
     Object* root = nullptr;
     GameManager* manager = nullptr;
