@@ -198,6 +198,12 @@ Bar* ScenarioFixture::Trapeze(float px, float py, float len, float ampDeg, float
 
 PlayerController* ScenarioFixture::Start(bool airborne) {
     GameManager& gm = *manager;
+    if (gm.Player) {
+        Object* old = gm.Player->GetObject();
+        old->SetActive(false);
+        loop.GetScene().Destroy(old);
+        gm.Player = nullptr;
+    }
     gm.CurrentLevel = level;
     gm.MapIndex = level->Index;
     gm.ResetTime();
