@@ -16,9 +16,9 @@ namespace {
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / "tw-startup-bench").string();
-    std::vector<std::string> args = {TW_EXE,   "--headless", "--frames", "1", "--fixed-dt",
-                                     "0.016",  "--data-dir", dir,        "--server-url",
-                                     "https://127.0.0.1:9"};
+    std::vector<std::string> args = {
+        TW_EXE, "--headless",   "--frames",           "1", "--fixed-dt", "0.016", "--data-dir",
+        dir,    "--server-url", "https://127.0.0.1:9"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -1,13 +1,14 @@
-// Placeholder until the track builder exists.
+// The track builder's entry points, as the run flow uses them.
 #include "game/core/GameManager.h"
+#include "game/world/LevelBuilder.h"
 
 namespace tw {
 
-Level* GameManager::BuildTrack(int) {
-    return nullptr;
+Level* GameManager::BuildTrack(int index) {
+    return LevelBuilder::Build(index);
 }
 Level* GameManager::BuildDemoTrack() {
-    return nullptr;
+    return LevelBuilder::BuildDemo();
 }
 
 }  // namespace tw

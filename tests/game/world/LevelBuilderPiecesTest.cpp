@@ -1,0 +1,345 @@
+// The builder's terrain and apparatus pieces one at a time: sizes at their limits, counts of
+// repeated parts, and the generator behind every random placement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "game/core/MapInfo.h"
+#include "game/fx/GameShaders.h"
+#include "game/world/Bar.h"
+#include "game/world/Gfx.h"
+#include "game/world/Level.h"
+#include "game/world/LevelBuilder.h"
+#include "game/world/Surface.h"
+#include "game/world/Trampoline.h"
+#include "tests/support/PhysicsFixture.h"
+#include "tests/support/TreeDigest.h"
+
+namespace tw {
+namespace {
+
+// Opens the builder's pieces to the tests.
+struct Pieces : LevelBuilder {
+    using LevelBuilder::BackyardDecor;
+    using LevelBuilder::BarAt;
+    using LevelBuilder::Building;
+    using LevelBuilder::Finish;
+    using LevelBuilder::Island;
+    using LevelBuilder::Platform;
+    using LevelBuilder::Posts;
+    using LevelBuilder::SwingBar;
+    using LevelBuilder::Tramp;
+    using LevelBuilder::Water;
+};
+
+class LevelPiecesTest : public PhysicsFixture {
+protected:
+    void SetUp() override {
+        RegisterGameShaders();
+        LevelBuilder::Begin(0, "Pieces", 1);
+        root = LevelBuilder::root;
+    }
+
+    /// Objects made since the last call.
+    std::vector<Object*> Fresh() {
+        std::vector<Object*> out;
+        for (size_t i = seen; i < root->Children().size(); ++i) out.push_back(root->Children()[i]);
+        seen = root->Children().size();
+        return out;
+    }
+
+    static Color ColorOf(const Object* o) {
+        return o->Get<MeshRenderer>()->SharedMaterial()->GetColor();
+    }
+    static std::vector<Object*> WithColor(const std::vector<Object*>& objs, Color c) {
+        std::vector<Object*> out;
+        for (Object* o : objs)
+            if (o->Get<MeshRenderer>() && ColorOf(o) == c) out.push_back(o);
+        return out;
+    }
+
+    Object* root = nullptr;
+    size_t seen = 0;
+};
+
+TEST_F(LevelPiecesTest, PlatformIsNeverThinnerThanItsMinimum) {
+    Color c = Gfx::Hex("#A9744A");
+    Pieces::Platform(0, 4, 1, c, 0.95f);
+    auto made = Fresh();
+    ASSERT_EQ(made.size(), 2u);
+    Object* body = made[0];
+    EXPECT_NEAR(body->LocalScale().y, 0.2f, 1e-6f);
+    EXPECT_NEAR(body->Position().y + body->LocalScale().y / 2, 1.0f, 1e-6f) << "top stays at 1";
+    EXPECT_EQ(body->LocalScale().x, 4.0f);
+    ASSERT_NE(body->Get<Surface>(), nullptr);
+    EXPECT_EQ(body->Get<Surface>()->Kind, SurfaceKind::Platform);
+    EXPECT_EQ(body->Get<Surface>()->DustColor, LevelBuilder::Lighten(c, 0.35f));
+    EXPECT_EQ(body->GetAll<Collider>().size(), 1u);
+    EXPECT_TRUE(made[1]->GetAll<Collider>().empty()) << "the trim is only seen";
+    EXPECT_EQ(ColorOf(made[1]), Gfx::Shade(c, 0.75f));
+
+    Pieces::Platform(0, 4, 3, c);  // from the ground
+    EXPECT_NEAR(Fresh()[0]->LocalScale().y, 3.0f, 1e-6f);
+}
+
+TEST_F(LevelPiecesTest, PostsNeedMoreThanFiveCentimetres) {
+    struct Case {
+        float top, bottom;
+        size_t posts;
+    };
+    const Case cases[] = {{1.05f, 1.0f, 0}, {0.05f, 0, 0}, {1, 1, 0},
+                          {0, 1, 0},        {0.06f, 0, 4}, {3, 0, 4}};
+    for (const Case& c : cases) {
+        Pieces::Posts(0, 2, c.top, c.bottom, LevelBuilder::White);
+        auto made = Fresh();
+        EXPECT_EQ(made.size(), c.posts) << c.top << " over " << c.bottom;
+        for (Object* p : made) {
+            EXPECT_NEAR(p->LocalScale().y, c.top - c.bottom, 1e-6f);
+            EXPECT_NEAR(p->Position().y, (c.top + c.bottom) / 2, 1e-6f);
+        }
+    }
+}
+
+TEST_F(LevelPiecesTest, FinishLaysTwoChequersPerMetreStartingWhite) {
+    Pieces::Finish(19.8f, 24.5f, 1.2f, Gfx::Hex("#A9744A"), 0);
+    auto made = Fresh();
+    std::vector<Object*> tiles;
+    for (Object* o : made)
+        if (o->LocalScale() == Vec3(0.5f, 0.03f, 0.5f)) tiles.push_back(o);
+    ASSERT_EQ(tiles.size(), 9u);  // floor(4.7 · 2)
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(ColorOf(tiles[i]), i % 2 == 0 ? LevelBuilder::White : LevelBuilder::MatBlack);
+        EXPECT_NEAR(tiles[i]->Position().x, 19.8f + 0.25f + 0.5f * i, 1e-4f);
+        EXPECT_FALSE(tiles[i]->Get<MeshRenderer>()->CastShadows);
+    }
+    EXPECT_EQ(made[0]->Get<Surface>()->Kind, SurfaceKind::Finish);
+    Object* flag = root->FindChild("Flag");
+    ASSERT_NE(flag, nullptr);
+    ASSERT_EQ(flag->Children().size(), 1u);
+    Object* cloth = flag->Children()[0];
+    EXPECT_EQ(cloth->LocalPosition(), Vec3(0.4f, 0, 0));
+    EXPECT_EQ(ColorOf(cloth), MapInfo::All()[0].Accent);
+    EXPECT_EQ(cloth->Get<MeshRenderer>()->SharedMaterial()->GetColor("_Emission"),
+              MapInfo::All()[0].Accent * 0.6f);
+}
+
+TEST_F(LevelPiecesTest, FinishIslandCarriesItsTreeOnlyWhenWide) {
+    Pieces::Finish(39, 44.5f, 5, Gfx::Hex("#8B6B4A"), 3.8f, true);
+    auto wide = Fresh();
+    EXPECT_EQ(wide[0]->Get<Surface>()->Kind, SurfaceKind::Finish);
+    EXPECT_EQ(wide[0]->Get<Surface>()->DustColor, Gfx::Hex("#C9E8B5"));
+    EXPECT_EQ(WithColor(wide, Gfx::Hex("#7A5232")).size(), 1u) << "one trunk";
+    Pieces::Island(0, 3.5f, 0);
+    EXPECT_TRUE(WithColor(Fresh(), Gfx::Hex("#7A5232")).empty()) << "3.5 is not wider than 3.5";
+}
+
+TEST_F(LevelPiecesTest, BuildingWindowsRunDownToTwelveMetresBelowTheRoof) {
+    Pieces::Building(0, 4, 0, Gfx::Hex("#4B4F6B"));
+    auto made = Fresh();
+    std::vector<float> rows;
+    int perRow = 0;
+    for (Object* o : made) {
+        if (o->LocalScale() != Vec3(0.55f, 0.8f, 0.04f)) continue;
+        float y = o->Position().y;
+        if (rows.empty() || std::fabs(rows.back() - y) > 1e-4f) rows.push_back(y);
+        if (rows.size() == 1) ++perRow;
+    }
+    ASSERT_EQ(rows.size(), 7u);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i], -1.5f - 1.6f * i, 1e-4f);
+    EXPECT_EQ(perRow, 3);  // x = 0.6, 1.7, 2.8 before 3.6
+    // The tower reaches down to -25 and only the roof box stands on a wide roof.
+    EXPECT_NEAR(made[0]->Position().y - made[0]->LocalScale().y / 2, -25.0f, 1e-4f);
+    EXPECT_EQ(WithColor(made, LevelBuilder::Metal).size(), 2u) << "roof box and antenna";
+    Pieces::Building(0, 3, 0, Gfx::Hex("#4B4F6B"));
+    EXPECT_EQ(WithColor(Fresh(), LevelBuilder::Metal).size(), 1u) << "3 wide: antenna only";
+}
+
+TEST_F(LevelPiecesTest, TrampolineLegsAndSpringsFollowItsWidth) {
+    struct Case {
+        float width;
+        std::vector<float> legX;
+        int springs;
+    };
+    const Case cases[] = {
+        {2.8f, {-1.2f, 1.2f}, 8},
+        {3.4f, {-1.2f, 1.2f}, 10},
+        {6, {-2.8f, 0, 2.8f}, 18},
+        {50, {-24.8f, 0, 24.8f}, 155},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Trampoline* t = Pieces::Tramp(3, 0.6f, c.width);
+        Object* o = t->GetObject();
+        Fresh();
+        EXPECT_EQ(o->Position(), Vec3(3, 0.6f, 0));
+        std::vector<float> legs, springs;
+        for (Object* ch : o->Children()) {
+            if (!ch->Get<MeshRenderer>()) continue;
+            Color col = ColorOf(ch);
+            if (col == LevelBuilder::MatBlack && ch->LocalScale() == Vec3(0.08f, 0.3f, 0.08f))
+                legs.push_back(ch->LocalPosition().x);
+            if (col == LevelBuilder::Metal) springs.push_back(ch->LocalPosition().x);
+        }
+        std::vector<float> want;
+        for (float x : c.legX) want.insert(want.end(), {x, x});  // one under each rail
+        ASSERT_EQ(legs.size(), want.size());
+        for (size_t i = 0; i < legs.size(); ++i) EXPECT_NEAR(legs[i], want[i], 1e-5f);
+        ASSERT_EQ(static_cast<int>(springs.size()), c.springs);
+        EXPECT_NEAR(springs.front(), -c.width / 2 + 0.3f, 1e-5f);
+        EXPECT_LT(springs.back(), c.width / 2 - 0.2f);
+        if (c.width == 2.8f) {
+            EXPECT_NEAR(springs.back(), 1.14f, 1e-4f);
+        }
+        // Only the bed collider, its top at the trampoline's origin.
+        std::vector<Collider*> colliders;
+        o->GetAllInChildren<Collider>(colliders);
+        ASSERT_EQ(colliders.size(), 1u);
+        auto* box = dynamic_cast<BoxCollider*>(colliders[0]);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetObject()->name, "MatCollider");
+        EXPECT_EQ(box->Size(), Vec3(c.width, 0.2f, 2));
+        EXPECT_EQ(box->Center(), Vec3(0, -0.1f, 0));
+        Surface* s = box->Get<Surface>();
+        EXPECT_EQ(s->Kind, SurfaceKind::Trampoline);
+        EXPECT_EQ(s->Tramp.Get(), t);
+        EXPECT_EQ(t->Glow, MapInfo::All()[0].Accent);
+        EXPECT_EQ(t->Visual.Get(), o->FindChild("MatVisual"));
+    }
+}
+
+TEST_F(LevelPiecesTest, ATrampolineOnAParentIgnoresItsPlacementAndMayHaveNoLegs) {
+    Object* carrier = GetScene().Create("Carrier", root);
+    carrier->SetPosition({22, 0.45f, 0});
+    Trampoline* t =
+        Pieces::Tramp(99, 99, 2.6f, 9.5f, 16, 2.5f, 0.5f, carrier, false, LevelBuilder::SuperTramp);
+    Object* o = t->GetObject();
+    EXPECT_EQ(o->Parent(), carrier);
+    EXPECT_EQ(o->LocalPosition(), Vec3(0));
+    EXPECT_EQ(o->Position(), Vec3(22, 0.45f, 0));
+    EXPECT_EQ(t->MinBounce, 9.5f);
+    EXPECT_EQ(t->Push, 0.5f);
+    EXPECT_EQ(t->Restitution, 0.9f);
+    EXPECT_TRUE(std::isnan(t->TargetX));
+    EXPECT_EQ(t->Glow, LevelBuilder::SuperTramp);
+    for (Object* ch : o->Children()) {
+        if (ch->Get<MeshRenderer>()) {
+            EXPECT_NE(ch->LocalScale(), Vec3(0.08f, 0.3f, 0.08f)) << "no legs on a carrier";
+        }
+    }
+}
+
+// The bed visual dips under a hit; the collider the athlete stands on does not.
+TEST_F(LevelPiecesTest, TheBedColliderStaysWhileTheVisualDips) {
+    Trampoline* t = Pieces::Tramp(0, 0.6f, 2.8f);
+    Object* bed = t->GetObject()->FindChild("MatCollider");
+    Object* visual = t->Visual.Get();
+    t->Hit(10);
+    float lowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        loop.Frame(1.0f / 60);
+        lowest = std::min(lowest, visual->LocalPosition().y);
+        EXPECT_EQ(bed->Position(), Vec3(0, 0.6f, 0));
+    }
+    EXPECT_LT(lowest, -0.02f);
+}
+
+TEST_F(LevelPiecesTest, BarPostsReachFromTheGripDownToTheirBottom) {
+    Bar* bar = Pieces::BarAt(15.2f, 5.8f, 0, LevelBuilder::Metal);
+    Object* o = bar->GetObject();
+    EXPECT_EQ(o->Position(), Vec3(15.2f, 5.8f, 0));
+    EXPECT_FALSE(bar->Rb);
+    std::vector<Object*> posts;
+    for (Object* ch : o->Children())
+        if (ColorOf(ch) == LevelBuilder::Metal) posts.push_back(ch);
+    ASSERT_EQ(posts.size(), 2u);
+    for (Object* p : posts) {
+        EXPECT_NEAR(p->LocalScale().y, 5.8f, 1e-5f);
+        EXPECT_NEAR(p->LocalPosition().y, -2.9f, 1e-5f);
+        EXPECT_NEAR(p->Position().y - p->LocalScale().y / 2, 0.0f, 1e-5f) << "down to the ground";
+    }
+    EXPECT_EQ(std::fabs(posts[0]->LocalPosition().z), 0.9f);
+    // The grip lies along z, 1.8 long.
+    Object* grip = o->Children()[0];
+    EXPECT_NEAR(glm::length(grip->Rotation() * Vec3(0, 1, 0) - Vec3(0, 0, 1)), 0.0f, 1e-5f);
+    EXPECT_EQ(grip->LocalScale(), Vec3(0.08f, 0.9f, 0.08f));
+
+    Bar* trapeze = Pieces::SwingBar(4.6f, 11.5f, 4.8f, 30, 3.2f, 0);
+    EXPECT_TRUE(trapeze->Rb);
+    EXPECT_EQ(Bar::All(), (std::vector<Bar*>{bar, trapeze}));
+    // Phase 0 at clock 0: straight below the pivot; the mount marks the pivot.
+    EXPECT_NEAR(glm::length(trapeze->GetObject()->Position() - Vec3(4.6f, 6.7f, 0)), 0.0f, 1e-5f);
+    Object* mount = root->Children().back();
+    EXPECT_EQ(mount->Position(), Vec3(4.6f, 11.6f, 0));
+}
+
+TEST_F(LevelPiecesTest, TheGeneratorRepeatsPerSeedAndFollowsPcg32) {
+    // The reference generator's published output for state 42, stream 54.
+    LevelBuilder::Rng reference(42, 54);
+    const uint32_t expected[] = {0xa15c02b7, 0x7b47f409, 0xba1d3330,
+                                 0x83d2f293, 0xbfa4784b, 0xcbed606e};
+    for (uint32_t e : expected) EXPECT_EQ(reference.NextU32(), e);
+
+    LevelBuilder::Rng a(7919), b(7919), c(7920);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        float va = a.Value();
+        EXPECT_EQ(va, b.Value());
+        ASSERT_GE(va, 0.0f);
+        ASSERT_LT(va, 1.0f);
+        differs |= va != c.Value();
+        int k = a.Int(0, 5);
+        EXPECT_EQ(k, b.Int(0, 5));
+        ASSERT_GE(k, 0);
+        ASSERT_LE(k, 5);
+        c.Int(0, 5);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(a.Int(3, 3), 3);
+    EXPECT_EQ(a.Int(3, 1), 3);
+}
+
+TEST_F(LevelPiecesTest, TheSameSeedPlacesTheSameFoamAndScenery) {
+    auto build = [&](int seed) {
+        LevelBuilder::Begin(0, "Scenery", seed);
+        Pieces::Water(12, 40, -0.2f);
+        Pieces::BackyardDecor(-40, 40, true);
+        Object* o = LevelBuilder::root;
+        std::string d = TreeDigest(o);
+        GetScene().DestroyImmediate(o);
+        return d;
+    };
+    std::string a = build(5), b = build(5), c = build(6);
+    EXPECT_EQ(FirstDifference(a, b), "");
+    EXPECT_NE(FirstDifference(a, c), "") << "a different seed moves things";
+}
+
+TEST_F(LevelPiecesTest, BackyardTreesKeepClearOfTheHouse) {
+    auto trunks = [&](bool house) {
+        Pieces::BackyardDecor(-40, 60, house);
+        auto made = Fresh();
+        bool walls = !WithColor(made, Gfx::Hex("#F2E3C6")).empty();
+        EXPECT_EQ(walls, house);
+        std::vector<float> xs;
+        for (Object* o : WithColor(made, Gfx::Hex("#7A5232"))) xs.push_back(o->Position().x);
+        return xs;
+    };
+    for (int seed = 1; seed <= 20; ++seed) {
+        LevelBuilder::rng = LevelBuilder::Rng(static_cast<uint64_t>(seed));
+        for (float x : trunks(true)) EXPECT_FALSE(x >= -14 && x <= -4) << x << " seed " << seed;
+    }
+    // Without the house (the free-mode chunks) trees may stand anywhere.
+    bool inYard = false;
+    for (int seed = 1; seed <= 20 && !inYard; ++seed) {
+        LevelBuilder::rng = LevelBuilder::Rng(static_cast<uint64_t>(seed));
+        for (float x : trunks(false)) inYard |= x >= -14 && x <= -4;
+    }
+    EXPECT_TRUE(inYard);
+}
+
+}  // namespace
+}  // namespace tw
