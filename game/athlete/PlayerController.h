@@ -169,6 +169,8 @@ class PlayerController : public Component {
     // --- contacts ---
     void OnPartContact(BodyPart* part, Surface* s);
     void Crash(const std::string& reason);
+    /// The reason of the crash that ended this athlete; empty while it has not crashed.
+    const std::string& CrashReason() const { return crashReason; }
 
     // --- bar ---
     Bar* NearestBar(float range) const;
@@ -215,6 +217,7 @@ class PlayerController : public Component {
     static inline std::shared_ptr<const PhysicMaterial> bodyMaterial;
 
     PlayerState state = PlayerState::Airborne;
+    std::string crashReason;
     PlayerVisual* visual = nullptr;
 
     std::vector<RigidBody*> parts;

@@ -95,6 +95,7 @@ void PlayerController::Crash(const std::string& reason) {
     DropGrabJoints();
     SetPelvisConstraints(BaseC);
     state = PlayerState::Crashed;
+    crashReason = reason;
     strength = 0.25f;
     starAmount = 0;
     if (Score) Score->Lose(reason);
