@@ -16,9 +16,9 @@ struct Named {
     const char* name;
     Ctl ctl;
 };
-constexpr Named Controls[] = {{"tuck", Ctl::Tuck},   {"arch", Ctl::Arch},
+constexpr Named Controls[] = {{"tuck", Ctl::Tuck},         {"arch", Ctl::Arch},
                               {"straight", Ctl::Straight}, {"twist", Ctl::Twist},
-                              {"grab", Ctl::Grab},   {"reset", Ctl::Reset}};
+                              {"grab", Ctl::Grab},         {"reset", Ctl::Reset}};
 
 // Echoed in the one-line error: control characters would break the line.
 std::string Printable(std::string s) {
@@ -48,7 +48,8 @@ ScriptParse ParseScript(const std::string& text) {
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty()) continue;
         if (w.size() != 3)
-            return fail("expected 'TIME press|hold|release CONTROL', got '" + Printable(line) + "'");
+            return fail("expected 'TIME press|hold|release CONTROL', got '" + Printable(line) +
+                        "'");
 
         errno = 0;
         char* end = nullptr;

@@ -32,7 +32,7 @@ ScriptParse ParseScript(const std::string& text);
 
 /// Feeds a parsed script into GameInput::UiPress as game time passes.
 class ScriptPlayer {
-  public:
+public:
     ScriptPlayer() = default;
     explicit ScriptPlayer(std::vector<ScriptStep> steps) : steps(std::move(steps)) {}
 
@@ -42,7 +42,7 @@ class ScriptPlayer {
     /// Every step applied and every press lifted.
     bool Done() const { return next >= steps.size() && lift.empty(); }
 
-  private:
+private:
     std::vector<ScriptStep> steps;
     size_t next = 0;
     std::vector<Ctl> lift;

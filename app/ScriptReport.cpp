@@ -27,7 +27,8 @@ const char* SurfaceName(SurfaceKind k) {
 }  // namespace
 
 ScriptReport::ScriptReport() {
-    token = PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
+    token =
+        PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
 }
 
 ScriptReport::~ScriptReport() {

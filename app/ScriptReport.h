@@ -9,7 +9,7 @@ class GameManager;
 class PlayerController;
 
 class ScriptReport {
-  public:
+public:
     ScriptReport();
     ~ScriptReport();
     ScriptReport(const ScriptReport&) = delete;
@@ -24,7 +24,7 @@ class ScriptReport {
     const std::vector<std::string>& Tricks() const { return tricks; }
     const std::vector<std::string>& Crashes() const { return crashes; }
 
-  private:
+private:
     std::vector<std::string> tricks;
     std::vector<std::string> crashes;
     const PlayerController* counted = nullptr;  // athlete whose crash is already noted

@@ -18,7 +18,7 @@ enum class PartKind : int {
 };
 
 class BodyPart : public Component {
-  public:
+public:
     PartKind Kind = PartKind::Pelvis;
     PlayerController* Owner = nullptr;
     /// Physics-clock time of the last contact with a surface other than a trampoline bed.

@@ -43,15 +43,17 @@ PlayerController* PlayerController::Spawn(Vec3 feet, InputState* controls, Score
 
 void PlayerController::Build(Vec3 o, const Skin& skin) {
     if (!bodyMaterial)
-        bodyMaterial = std::make_shared<PhysicMaterial>(
-            "Body", 0.6f, 0.8f, 0.0f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Minimum);
+        bodyMaterial = std::make_shared<PhysicMaterial>("Body", 0.6f, 0.8f, 0.0f,
+                                                        PhysicMaterialCombine::Average,
+                                                        PhysicMaterialCombine::Minimum);
 
     pelvis = NewPart("Pelvis", PartKind::Pelvis, o + Vec3(0, 0.98f, 0), 8, Vec3(0), 0.32f, 0.22f);
     Box(pelvis, Vec3(0), Vec3(0.32f, 0.22f, 0.30f), Grey);
     torso = NewPart("Torso", PartKind::Torso, o + Vec3(0, 1.09f, 0), 12, Vec3(0, 0.27f, 0), 0.38f,
                     0.54f);
     Box(torso, Vec3(0, 0.27f, 0), Vec3(0.38f, 0.54f, 0.28f), Grey);
-    head = NewPart("Head", PartKind::Head, o + Vec3(0, 1.63f, 0), 4, Vec3(0, 0.16f, 0), 0.28f, 0.28f);
+    head =
+        NewPart("Head", PartKind::Head, o + Vec3(0, 1.63f, 0), 4, Vec3(0, 0.16f, 0), 0.28f, 0.28f);
     Gfx::Prim(PrimitiveType::Sphere, head->GetObject(), Vec3(0, 0.16f, 0), Vec3(0.28f), Grey, true);
     for (int s = 0; s < 2; ++s) {
         const float za = s == 0 ? -0.2f : 0.2f, zl = s == 0 ? -0.09f : 0.09f;

@@ -32,7 +32,7 @@ struct PhysicMaterial;
 struct Skin;
 
 class PlayerController : public Component {
-  public:
+public:
     /// Target angles of the ten drives, degrees.
     struct Pose {
         float Neck = 0, Waist = 0, Shoulder = 0, Elbow = 0, Hip = 0, Knee = 0, Split = 0;
@@ -177,7 +177,7 @@ class PlayerController : public Component {
 
     void FixedUpdate() override;
 
-  private:
+private:
     // states
     void EnterAir();
     void EnterStanding();

@@ -17,8 +17,8 @@
 
 namespace tw {
 
-float PlayerController::ReboundSpeed(const Trampoline& t, float impactVy, bool clean,
-                                     bool straight, bool otherHeld, float g) {
+float PlayerController::ReboundSpeed(const Trampoline& t, float impactVy, bool clean, bool straight,
+                                     bool otherHeld, float g) {
     float boost = clean && (straight || !otherHeld) ? t.Boost * (straight ? 1.3f : 0.6f) : 0.0f;
     float speed = std::max(-impactVy, 0.0f) * t.Restitution + boost * g;
     return Clamp(speed, g * t.MinBounce, g * t.MaxBounce);
@@ -66,8 +66,8 @@ void PlayerController::Bounce(BodyPart* part, Trampoline* t) {
     const Vec3 now = ComputeComVel();
     for (RigidBody* rb : parts) {
         Vec3 vi = rb->Velocity();
-        rb->SetVelocity(Vec3(vx + 0.25f * (vi.x - now.x), vy + 0.25f * (vi.y - now.y),
-                             0.25f * (vi.z - now.z)));
+        rb->SetVelocity(
+            Vec3(vx + 0.25f * (vi.x - now.x), vy + 0.25f * (vi.y - now.y), 0.25f * (vi.z - now.z)));
         rb->SetAngularVelocity(rb->AngularVelocity() * 0.7f);
     }
 

@@ -261,7 +261,8 @@ void PlayerController::UpdateTwist(float dt, bool twisting) {
         float maxStep = 5000.0f * dt;
         twistVel += Clamp(target - twistVel, -maxStep, maxStep);
     } else {
-        float n = twistVel > 50 ? std::ceil(twistAngle / 180.0f) : std::nearbyint(twistAngle / 180.0f);
+        float n =
+            twistVel > 50 ? std::ceil(twistAngle / 180.0f) : std::nearbyint(twistAngle / 180.0f);
         twistVel = Clamp((n * 180.0f - twistAngle) * 12.0f, -900.0f, 900.0f);
     }
     twistAngle += twistVel * dt;

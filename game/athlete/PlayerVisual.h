@@ -11,7 +11,7 @@ namespace tw {
 class Object;
 
 class PlayerVisual : public Component {
-  public:
+public:
     enum class PartId : int {
         Pelvis = 0,
         Torso,

@@ -40,8 +40,8 @@ ScenarioFixture::ScenarioFixture() {
     manager = root->Add<GameManager>();
     popupToken = manager->Score.Popup.Add(
         [this](const std::string& text, Color) { Popups.push_back(text); });
-    trickToken = PlayerController::TrickDone.Add(
-        [this](const TrickResult& t) { Tricks.push_back(t.Name); });
+    trickToken =
+        PlayerController::TrickDone.Add([this](const TrickResult& t) { Tricks.push_back(t.Name); });
     bounceToken = PlayerController::Bounced.Add([this](bool b) { Bounces.push_back(b); });
 }
 

@@ -26,7 +26,7 @@ class ScoreSystem;
 class Trampoline;
 
 class ScenarioFixture : public ::testing::Test {
-  protected:
+protected:
     ScenarioFixture();
     ~ScenarioFixture() override;
 
@@ -83,7 +83,7 @@ class ScenarioFixture : public ::testing::Test {
 
     Loop loop;
 
-  private:
+private:
     void UnloadManagersLevel();
 
     TempDataDir data;

@@ -12,7 +12,7 @@ namespace tw {
 namespace {
 
 class AthleteBarTest : public AthleteScenario {
-  protected:
+protected:
     // A bar 4 m up, the athlete dropped from above and before it, turning a front somersault
     // on the way down; still turning a little, its hands come down 1.8 m ahead of the drop.
     Bar* CatchAfterSomersault() {

@@ -16,7 +16,7 @@ namespace tw {
 namespace {
 
 class AthleteBodyTest : public AthleteScenario {
-  protected:
+protected:
     PlayerController* StandOnPlatform() {
         NewLevel(Vec3(0.5f, 1, 0));
         Block(-5, 5, 1);
@@ -26,8 +26,8 @@ class AthleteBodyTest : public AthleteScenario {
 
 TEST_F(AthleteBodyTest, BuildsElevenBodiesAndTenDrivesInOrder) {
     PlayerController* p = StandOnPlatform();
-    const char* bodies[] = {"Pelvis", "Torso",  "Head",      "UpperArm0", "LowerArm0", "Thigh0",
-                            "Shin0",  "UpperArm1", "LowerArm1", "Thigh1", "Shin1"};
+    const char* bodies[] = {"Pelvis", "Torso",     "Head",      "UpperArm0", "LowerArm0", "Thigh0",
+                            "Shin0",  "UpperArm1", "LowerArm1", "Thigh1",    "Shin1"};
     ASSERT_EQ(p->Parts().size(), 11u);
     for (size_t i = 0; i < 11; ++i) EXPECT_EQ(p->Parts()[i]->GetObject()->name, bodies[i]);
     EXPECT_FLOAT_EQ(p->TotalMass(), 51);
@@ -36,14 +36,14 @@ TEST_F(AthleteBodyTest, BuildsElevenBodiesAndTenDrivesInOrder) {
         const char* child;
         float freq, inertia;
     } drives[] = {
-        {"Torso", 16, 1.0f},          // the waist's fixed inertia
-        {"Head", 16, 0.1549f},        // (0.28² + 0.28²)·4/12 + 4·0.16²
-        {"UpperArm0", 18, 0.0622f},   // (0.11² + 0.3²)·2/12 + 2·0.15²
-        {"LowerArm0", 18, 0.0462f},   // (0.09² + 0.3²)·1.5/12 + 1.5·0.15²
-        {"Thigh0", 20, 0.4f},         // (0.16² + 0.44²)·6/12 + 6·0.22²
-        {"Shin0", 20, 0.2629f},       // (0.12² + 0.44²)·4/12 + 4·0.22²
-        {"UpperArm1", 18, 0.0622f}, {"LowerArm1", 18, 0.0462f}, {"Thigh1", 20, 0.4f},
-        {"Shin1", 20, 0.2629f},
+        {"Torso", 16, 1.0f},         // the waist's fixed inertia
+        {"Head", 16, 0.1549f},       // (0.28² + 0.28²)·4/12 + 4·0.16²
+        {"UpperArm0", 18, 0.0622f},  // (0.11² + 0.3²)·2/12 + 2·0.15²
+        {"LowerArm0", 18, 0.0462f},  // (0.09² + 0.3²)·1.5/12 + 1.5·0.15²
+        {"Thigh0", 20, 0.4f},        // (0.16² + 0.44²)·6/12 + 6·0.22²
+        {"Shin0", 20, 0.2629f},      // (0.12² + 0.44²)·4/12 + 4·0.22²
+        {"UpperArm1", 18, 0.0622f}, {"LowerArm1", 18, 0.0462f},
+        {"Thigh1", 20, 0.4f},       {"Shin1", 20, 0.2629f},
     };
     ASSERT_EQ(p->Drives().size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
@@ -110,10 +110,10 @@ TEST_F(AthleteBodyTest, ReboundTable) {
         bool clean, straight, other;
         float expected;
     } rows[] = {
-        {-10, true, false, false, 10.5f},  {-10, true, true, false, 12.25f},
-        {-10, true, false, true, 9},       {-10, false, true, false, 9},
-        {-5, true, false, false, 9},       {-18, true, true, false, 16},
-        {-10, true, true, true, 12.25f},   {3, true, false, false, 9},
+        {-10, true, false, false, 10.5f}, {-10, true, true, false, 12.25f},
+        {-10, true, false, true, 9},      {-10, false, true, false, 9},
+        {-5, true, false, false, 9},      {-18, true, true, false, 16},
+        {-10, true, true, true, 12.25f},  {3, true, false, false, 9},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.vy << " clean " << r.clean << " S " << r.straight);

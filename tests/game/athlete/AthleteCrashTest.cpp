@@ -10,7 +10,7 @@ namespace tw {
 namespace {
 
 class AthleteCrashTest : public AthleteScenario {
-  protected:
+protected:
     // Runs until the athlete crashes; returns the popup it caused.
     std::string UntilCrash(float maxSeconds = 4.0f) {
         PlayerController* p = Player();
@@ -22,7 +22,7 @@ class AthleteCrashTest : public AthleteScenario {
 
 TEST_F(AthleteCrashTest, WaterSplashes) {
     Track(2);
-    CurrentLevel()->Checkpoint = Vec3(22, 3, 0);  // over the sea
+    CurrentLevel()->Checkpoint = Vec3(19.4f, 3, 0);  // over the sea past the pier
     Start(true);
     EXPECT_EQ(UntilCrash(), "ПЛЮХ!");
     EXPECT_EQ(Manager().Crashes, 1);

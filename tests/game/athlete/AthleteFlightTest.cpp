@@ -12,7 +12,7 @@ namespace tw {
 namespace {
 
 class AthleteFlightTest : public AthleteScenario {
-  protected:
+protected:
     // Stands on the start platform of track 0, then jumps forward onto the first trampoline.
     void JumpOntoFirstTrampoline() {
         Track(0);
@@ -45,7 +45,7 @@ TEST_F(AthleteFlightTest, ArchAfterABounceIsABackSomersault) {
 
 // A trampoline at x = 0 and the athlete dropped onto it from a height, upright.
 class DropTest : public AthleteScenario {
-  protected:
+protected:
     Trampoline* tramp = nullptr;
     void Drop(float height, float push = 0) {
         NewLevel(Vec3(0, 0.6f + height, 0));

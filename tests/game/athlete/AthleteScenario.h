@@ -12,7 +12,7 @@
 namespace tw {
 
 class AthleteScenario : public ScenarioFixture {
-  protected:
+protected:
     /// Holds c until the somersault angle of this flight reaches deg (signed: negative
     /// forward) or the flight ends, then lets go. True when the angle was reached.
     bool HoldUntilFlip(Ctl c, float deg, float maxSeconds = 2.0f) {

@@ -65,14 +65,15 @@ Outcome RunGame(std::vector<std::string> args) {
 
 std::vector<std::string> Headless(const std::string& script, const std::string& report,
                                   const std::string& frames) {
-    return {"--headless",  "--map",    "0",      "--script", script,      "--fixed-dt",
-            "0.016666668", "--frames", frames,   "--report", report,      "--data-dir",
-            Temp("data"),  "--server-url", "https://127.0.0.1:9"};
+    return {"--headless", "--map",       "0",          "--script",     script,
+            "--fixed-dt", "0.016666668", "--frames",   frames,         "--report",
+            report,       "--data-dir",  Temp("data"), "--server-url", "https://127.0.0.1:9"};
 }
 
 TEST(TrackScript, CommittedScriptFinishesTrackZero) {
     const std::string report = Temp("report.json");
-    Outcome r = RunGame(Headless(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", report, "720"));
+    Outcome r =
+        RunGame(Headless(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", report, "720"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(Slurp(report), nullptr, false);
     ASSERT_TRUE(j.is_object()) << Slurp(report);
