@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
+#include "app/Script.h"
+#include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
@@ -26,7 +30,29 @@ namespace {
 
 constexpr double TargetFrame = 1.0 / 60.0;
 
+// Reads and checks the input script; false with one line on stderr when it is unusable.
+bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "tumblewick: cannot read the script '%s'\n", path.c_str());
+        return false;
+    }
+    ScriptParse parsed = ParseScript(text.str());
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "tumblewick: script '%s' %s\n", path.c_str(), parsed.Error.c_str());
+        return false;
+    }
+    steps = std::move(parsed.Steps);
+    return true;
+}
+
 int RunLoop(const Options& o) {
+    // A bad script stops everything before the run starts.
+    std::vector<ScriptStep> steps;
+    if (!o.script.empty() && !LoadScript(o.script, steps)) return 2;
+
     RegisterGameShaders();
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
@@ -49,6 +75,10 @@ int RunLoop(const Options& o) {
     Loop loop;
     GameManager* game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
+    // Script times count game time from the run's start.
+    const double runStart = Time::GameTime;
+    ScriptPlayer script(std::move(steps));
+    ScriptReport report;
     if (window)
         loop.Render = [&] {
             pipeline.Render(loop.GetScene(), window->Frame());
@@ -81,7 +111,9 @@ int RunLoop(const Options& o) {
             last = now;
             if (frame == 0) dt = TargetFrame;
         }
+        if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
         loop.Frame(static_cast<float>(dt));
+        if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         busyTotal += busy;
         busyMax = std::max(busyMax, busy);
@@ -104,6 +136,15 @@ int RunLoop(const Options& o) {
         if (frames == 0 || !window->SaveScreenshot(o.screenshot, &error)) {
             std::fprintf(stderr, "tumblewick: cannot write the screenshot '%s': %s\n",
                          o.screenshot.c_str(), frames == 0 ? "no frame was drawn" : error.c_str());
+            code = 1;
+        }
+    }
+    if (!o.report.empty()) {
+        std::ofstream out(o.report, std::ios::binary | std::ios::trunc);
+        if (game) out << report.Json(*game, o.map.value_or(-1)) << "\n";
+        out.flush();
+        if (!out || !game) {
+            std::fprintf(stderr, "tumblewick: cannot write the report '%s'\n", o.report.c_str());
             code = 1;
         }
     }

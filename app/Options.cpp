@@ -67,6 +67,10 @@ std::string Usage() {
            "  --stats             print one JSON line of frame statistics at the end\n"
            "  --map I             start on track I (0-8 campaign, 9 free mode, 10 tutorial)\n"
            "  --demo              show the menu's demo track\n"
+           "  --script FILE       play an input script on the track of --map (lines 'T press|\n"
+           "                      hold|release C', T seconds of game time, C one of tuck, arch,\n"
+           "                      straight, twist, grab, reset; '#' starts a comment)\n"
+           "  --report FILE       write the run's outcome as one JSON object at the end\n"
            "  --server-url URL    remote configuration server (https only)\n"
            "  --ca-file FILE      extra certificate authority for that server\n";
 }
@@ -114,6 +118,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!ParseLong(v, m) || m < 0 || m > 10)
                 return fail("--map needs a track number from 0 to 10, not '" + v + "'");
             o.map = static_cast<int>(m);
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file name");
+            o.script = v;
+        } else if (a == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name");
+            o.report = v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--server-url") {
@@ -133,6 +143,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + a + "'");
         }
     }
+    if (!o.script.empty() && !o.map) return fail("--script needs --map to choose the track");
     return r;
 }
 

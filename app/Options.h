@@ -24,6 +24,9 @@ struct Options {
     bool stats = false;
     /// Start on this catalogue track; none: the menu.
     std::optional<int> map;
+    /// Input script played on the track of --map, and where the run's outcome is written.
+    std::string script;
+    std::string report;
     /// Show the menu's demo track.
     bool demo = false;
     /// Remote configuration server (https only) and an extra certificate authority for it.

@@ -8,7 +8,7 @@
 namespace tw {
 
 class Tricks {
-  public:
+public:
     /// Star shape held at least this long counts.
     static constexpr float MinStarTime = 0.25f;
     /// A pike or layout must dominate for longer than this to change the position.
@@ -19,7 +19,7 @@ class Tricks {
     static TrickResult Evaluate(float flipDeg, float twistDeg, float starTime, float tuckT,
                                 float pikeT, float layoutT);
 
-  private:
+private:
     static std::string BuildName(const TrickResult& r);
 };
 

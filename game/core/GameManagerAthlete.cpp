@@ -1,28 +1,161 @@
 // The run flow's side of the athlete: spawning, respawning and its reports.
-// Placeholder until the athlete exists: no athlete is ever spawned.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "game/athlete/PlayerController.h"
+#include "game/camera/CameraFollow.h"
+#include "game/core/GameInput.h"
 #include "game/core/GameManager.h"
+#include "game/core/MapInfo.h"
+#include "game/fx/Fx.h"
+#include "game/fx/Sfx.h"
+#include "game/progress/SaveData.h"
+#include "game/progress/Skins.h"
 #include "game/world/Level.h"
+#include "game/world/Surface.h"
 
 namespace tw {
 
-void GameManager::SpawnPlayer(bool) {
-    Player = nullptr;
+namespace {
+
+// World-space bounding box of a surface's collider; false when it has none.
+bool ColliderBounds(const Surface* s, Vec3& lo, Vec3& hi) {
+    const Object* o = s->GetObject();
+    const Collider* c = o->Get<Collider>();
+    if (!c) return false;
+    Vec3 half(0.5f), centre = c->Center();
+    if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
+        half = b->Size() * 0.5f;
+    } else if (auto* sp = dynamic_cast<const SphereCollider*>(c)) {
+        half = Vec3(sp->Radius());
+    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+        half = Vec3(cap->Radius());
+        half[cap->Direction()] = std::max(cap->Radius(), cap->Height() * 0.5f);
+    }
+    lo = Vec3(Infinity);
+    hi = Vec3(-Infinity);
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner = centre + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                    i & 4 ? half.z : -half.z);
+        Vec3 w = o->TransformPoint(corner);
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    return true;
 }
-void GameManager::Respawn() {}
-void GameManager::OnPlayerCrashed(PlayerController*) {}
-void GameManager::OnNet(PlayerController*) {}
-void GameManager::OnLanded(PlayerController*, Surface*, Vec3) {}
-void GameManager::OnFinish(PlayerController*) {}
-void GameManager::ResetPlayer(PlayerController*) {}
-void GameManager::CameraKick(float) {}
-void GameManager::ApplySkin() {}
-void GameManager::CheckFallen() {}
+
+}  // namespace
+
+void GameManager::SpawnPlayer(bool isDemo) {
+    if (Player) {
+        Object* old = Player->GetObject();
+        old->SetActive(false);
+        old->GetScene()->Destroy(old);
+        Player = nullptr;
+    }
+    if (!CurrentLevel) return;
+    Object* parent = CurrentLevel->GetObject();
+    if (isDemo)
+        Player = PlayerController::Spawn(CurrentLevel->Spawn + Vec3(0, 3, 0), &demoInput, nullptr,
+                                         true, parent, Skins::Current());
+    else
+        Player = PlayerController::Spawn(CurrentLevel->Checkpoint, &GameInput::Player, &Score,
+                                         false, parent, Skins::Current());
+    if (Player) Player->IsDemo = isDemo;
+}
+
+void GameManager::Respawn() {
+    if (!CurrentLevel) return;
+    const bool demo = CurrentLevel->IsDemo;
+    if (!demo && State != GameState::Playing && State != GameState::Paused) return;
+    SpawnPlayer(demo);
+    if (!demo) GameInput::Reset();
+    if (follow) follow->Snap();
+}
+
+void GameManager::OnPlayerCrashed(PlayerController* p) {
+    if (!p || p != Player) return;
+    if (p->IsDemo) {
+        respawnTimer = 1.2f;
+        return;
+    }
+    ++Crashes;
+    if (Sfx::I) Sfx::I->Thud();
+    Fx::Vibrate();
+    if (follow) follow->Shake(0.35f);
+    SlowMo(0.35f, 0.8f);
+    respawnTimer = 1.5f;
+}
+
+void GameManager::OnNet(PlayerController* p) {
+    if (!p || p != Player || p->IsDemo || respawnTimer > 0) return;
+    Score.Lose("СЕТКА!");
+    respawnTimer = 1.2f;
+}
+
+void GameManager::OnLanded(PlayerController* p, Surface* s, Vec3 feet) {
+    if (!p || p != Player || !CurrentLevel || !s) return;
+    if (s->Kind == SurfaceKind::Ground && CurrentLevel->GroundIsDeath) return;
+    Vec3 lo, hi;
+    if (!ColliderBounds(s, lo, hi)) return;
+    // On a box narrower than 1.2 m the lower bound wins.
+    float minX = lo.x + 0.6f, maxX = hi.x - 0.6f;
+    float x = feet.x < minX ? minX : (feet.x > maxX ? maxX : feet.x);
+    CurrentLevel->Checkpoint = Vec3(x, hi.y, 0.0f);
+}
+
+void GameManager::OnFinish(PlayerController* p) {
+    if (!p || p != Player || p->IsDemo || finished || State != GameState::Playing) return;
+    if (!CurrentLevel || (CurrentLevel->Info && CurrentLevel->Info->IsFree)) return;
+    finished = true;
+    p->Locked = true;
+    if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) SaveData::SetTutorialDone(true);
+    Score.Finish();
+    if (Sfx::I) Sfx::I->Fanfare();
+    SlowMo(0.4f, 1.0f);
+    Fx::Confetti(p->ViewPos());
+    resultsTimer = 1.8f;
+}
+
+void GameManager::ResetPlayer(PlayerController* p) {
+    if (!p || p != Player || p->IsDemo || finished || State != GameState::Playing) return;
+    if (Score.Pending() > 0) Score.Lose("СБРОС");
+    respawnTimer = -1.0f;
+    slowTimer = 0.0f;
+    slowScale = BaseSlow();
+    ApplyTime();
+    if (CurrentLevel) CurrentLevel->Checkpoint = CurrentLevel->Spawn;
+    Respawn();
+}
+
+void GameManager::CameraKick(float amount) {
+    if (follow) follow->Kick(amount);
+}
+
+void GameManager::ApplySkin() {
+    if (Player) Player->ApplySkin(Skins::Current());
+}
+
+void GameManager::CheckFallen() {
+    if (!Player || !CurrentLevel || Player->State() == PlayerState::Crashed) return;
+    if (Player->Com().y < CurrentLevel->KillY) Player->Crash("УПАЛ!");
+}
 
 CameraFollow::Target GameManager::CameraTarget() const {
     CameraFollow::Target t;
     if (!CurrentLevel) return t;
     t.HasLevel = true;
     t.Spawn = CurrentLevel->Spawn;
+    if (Player) {
+        t.HasAthlete = true;
+        t.ViewPos = Player->ViewPos();
+        t.ComVelocity = Player->ComVelocity();
+    }
     return t;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The outcome of a scripted run: watched frame by frame, written as one JSON object.
+#include <string>
+#include <vector>
+
+namespace tw {
+
+class GameManager;
+class PlayerController;
+
+class ScriptReport {
+public:
+    ScriptReport();
+    ~ScriptReport();
+    ScriptReport(const ScriptReport&) = delete;
+    ScriptReport& operator=(const ScriptReport&) = delete;
+
+    /// After every frame: notes the crash of the current athlete (once per athlete).
+    void Watch(const GameManager& gm);
+    /// Keys map, state, surface, com_x, com_y, total, pending, combo, max_combo, best_trick,
+    /// tricks (in the order scored) and crashes (their reasons, in order).
+    std::string Json(const GameManager& gm, int map) const;
+
+    const std::vector<std::string>& Tricks() const { return tricks; }
+    const std::vector<std::string>& Crashes() const { return crashes; }
+
+private:
+    std::vector<std::string> tricks;
+    std::vector<std::string> crashes;
+    const PlayerController* counted = nullptr;  // athlete whose crash is already noted
+    int token = 0;
+};
+
+}  // namespace tw
