@@ -9,6 +9,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Scene.h"
+#include "game/athlete/BlobShadow.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/PostFx.h"
@@ -49,6 +50,8 @@ void GameManager::Awake() {
     GetObject()->Add<Sfx>();
     remote = GetObject()->Add<RemoteConfig>();
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
+
+    WireBlobShadow(GetObject()->Add<BlobShadow>());
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
 

@@ -15,6 +15,7 @@
 
 namespace tw {
 
+class BlobShadow;
 class Camera;
 class Level;
 class Light;
@@ -122,6 +123,8 @@ private:
     void Back();
     /// The athlete's centre of mass below the level's KillY: a fall.
     void CheckFallen();
+    /// The blob shadow follows the current athlete and looks past athletes' own bodies.
+    void WireBlobShadow(BlobShadow* blob);
     /// What the camera follows: the level's spawn and the athlete.
     CameraFollow::Target CameraTarget() const;
     /// The track builder's entry points.

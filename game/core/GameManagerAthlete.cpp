@@ -7,6 +7,8 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
+#include "game/athlete/BlobShadow.h"
+#include "game/athlete/BodyPart.h"
 #include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/GameInput.h"
@@ -144,6 +146,18 @@ void GameManager::ApplySkin() {
 void GameManager::CheckFallen() {
     if (!Player || !CurrentLevel || Player->State() == PlayerState::Crashed) return;
     if (Player->Com().y < CurrentLevel->KillY) Player->Crash("УПАЛ!");
+}
+
+void GameManager::WireBlobShadow(BlobShadow* blob) {
+    if (!blob) return;
+    blob->Target = [gm = Ref<GameManager>(this)]() -> std::optional<Vec3> {
+        PlayerController* p = gm ? gm->Player : nullptr;
+        if (!p || p->State() == PlayerState::Crashed) return std::nullopt;
+        return p->ViewPos();
+    };
+    blob->IsAthletePart = [](const Collider& c) {
+        return c.GetObject()->GetInParent<BodyPart>() != nullptr;
+    };
 }
 
 CameraFollow::Target GameManager::CameraTarget() const {

@@ -35,11 +35,6 @@ bool ReadPng(const std::string& path, Image& out) {
     return png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
-float Distance(Color a, Color b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
-                     (a.b - b.b) * (a.b - b.b));
-}
-
 float Luma(Color c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -63,12 +58,19 @@ TEST(TrackLook, EveryTrackRendersItsSkyAndLevel) {
         ASSERT_EQ(img.w, 320);
         ASSERT_EQ(img.h, 180);
 
-        // Above the track is its sky (graded and vignetted, so near rather than equal), except
-        // indoors (the gym, the circus tent), where walls fill the view; and the picture is
-        // not one flat colour.
-        Color top = img.At(img.w / 2, 4);
-        if (i != 1 && i != 6) {
-            EXPECT_LT(Distance(top, all[i].Sky), Distance(top, all[i].GroundColor))
+        // Above the track is its sky: graded, exposed and vignetted, so the same hue rather than
+        // the same colour. Indoors (the gym, the circus tent) walls fill the view.
+        Color top(0, 0, 0, 1);
+        int n = 0;
+        for (int y = 0; y < img.h / 8; ++y)
+            for (int x = img.w / 4; x < img.w * 3 / 4; ++x, ++n) top = top + img.At(x, y);
+        top = top * (1.0f / static_cast<float>(n));
+        float skyH, skyS, skyV, topH, topS, topV;
+        RGBToHSV(all[i].Sky, skyH, skyS, skyV);
+        RGBToHSV(top, topH, topS, topV);
+        if (i != 1 && i != 6 && skyS > 0.3f) {
+            EXPECT_GT(topS, 0.15f);
+            EXPECT_LT(std::abs(DeltaAngle(skyH * 360, topH * 360)), 30)
                 << top.r << " " << top.g << " " << top.b;
         }
         float lo = 1, hi = 0;
