@@ -7,7 +7,7 @@
 namespace tw {
 
 class Audio {
-  public:
+public:
     enum class Output {
         None,    // not initialised, headless, or even the dummy driver failed
         Device,  // a real driver (or SDL_AUDIODRIVER's choice, such as "disk")
@@ -30,7 +30,7 @@ class Audio {
     static std::string Driver();
     static int Channels() { return channels; }
 
-  private:
+private:
     static bool Open();
 
     static inline Output output = Output::None;

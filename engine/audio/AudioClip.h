@@ -8,7 +8,7 @@
 namespace tw {
 
 class AudioClip {
-  public:
+public:
     static constexpr int Frequency = 44100;
 
     /// Non-finite samples become silence: one NaN would poison every voice it is mixed with.
@@ -21,7 +21,7 @@ class AudioClip {
     size_t Length() const { return samples.size(); }
     double Seconds() const { return double(samples.size()) / Frequency; }
 
-  private:
+private:
     std::string name;
     std::vector<float> samples;
 };

@@ -10,7 +10,7 @@
 namespace tw {
 
 class AudioSource : public Component {
-  public:
+public:
     static constexpr float MinPitch = 0.01f;
     static constexpr float MaxPitch = 100.0f;
 
@@ -39,7 +39,7 @@ class AudioSource : public Component {
 
     void OnDisable() override { Stop(); }
 
-  private:
+private:
     std::shared_ptr<const AudioClip> clip;
     float volume = 1;
     float pitch = 1;

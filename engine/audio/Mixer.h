@@ -8,7 +8,7 @@ namespace tw {
 class AudioClip;
 
 class Mixer {
-  public:
+public:
     /// One playing sound. Owned by its source; read and advanced by Mix under Lock().
     struct Voice {
         /// Kept alive by the owner for as long as it is set here.

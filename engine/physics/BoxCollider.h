@@ -4,7 +4,7 @@
 namespace tw {
 
 class BoxCollider : public Collider {
-  public:
+public:
     BoxCollider() = default;
     explicit BoxCollider(Vec3 size, Vec3 center = Vec3(0.0f)) : size(size) { SetCenter(center); }
 
@@ -12,12 +12,12 @@ class BoxCollider : public Collider {
     Vec3 Size() const { return size; }
     void SetSize(Vec3 s);
 
-  protected:
+protected:
     std::unique_ptr<btCollisionShape> CreateShape(Vec3 scale) const override;
     float Volume(Vec3 scale) const override;
     float ThinnestHalfExtent(Vec3 scale) const override;
 
-  private:
+private:
     Vec3 size{1.0f};
 };
 

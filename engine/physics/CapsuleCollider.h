@@ -4,7 +4,7 @@
 namespace tw {
 
 class CapsuleCollider : public Collider {
-  public:
+public:
     CapsuleCollider() = default;
     CapsuleCollider(float radius, float height, int direction = 1, Vec3 center = Vec3(0.0f))
         : radius(radius), height(height), direction(direction) {
@@ -21,12 +21,12 @@ class CapsuleCollider : public Collider {
     int Direction() const { return direction; }
     void SetDirection(int axis);
 
-  protected:
+protected:
     std::unique_ptr<btCollisionShape> CreateShape(Vec3 scale) const override;
     float Volume(Vec3 scale) const override;
     float ThinnestHalfExtent(Vec3 scale) const override;
 
-  private:
+private:
     void Scaled(Vec3 scale, float& r, float& h) const;
 
     float radius = 0.5f;

@@ -19,7 +19,7 @@ class PhysicsWorld;
 class RigidBody;
 
 class Collider : public Component {
-  public:
+public:
     Collider();
     ~Collider() override;
 
@@ -44,7 +44,7 @@ class Collider : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  protected:
+protected:
     /// Subclasses call this when their dimensions change.
     void ShapeChanged();
 
@@ -55,7 +55,7 @@ class Collider : public Component {
     /// Half of the shape's thinnest dimension: sizes the swept sphere of continuous collision.
     virtual float ThinnestHalfExtent(Vec3 scale) const = 0;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class RigidBody;
 

@@ -36,7 +36,7 @@ struct JointSpring {
 };
 
 class HingeJoint : public Component {
-  public:
+public:
     HingeJoint();
     ~HingeJoint() override;
 
@@ -87,7 +87,7 @@ class HingeJoint : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
 
     struct Frame {

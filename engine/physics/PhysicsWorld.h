@@ -24,7 +24,7 @@ class HingeJoint;
 class RigidBody;
 
 class PhysicsWorld {
-  public:
+public:
     static PhysicsWorld* Current() { return current; }
     PhysicsWorld();
     ~PhysicsWorld();
@@ -65,7 +65,7 @@ class PhysicsWorld {
     /// The Bullet world (for diagnostics and tests).
     btDiscreteDynamicsWorld* Bullet() const;
 
-  private:
+private:
     friend class Collider;
     friend class RigidBody;
     friend class HingeJoint;

@@ -42,7 +42,7 @@ enum class ForceMode {
 };
 
 class RigidBody : public Component {
-  public:
+public:
     RigidBody();
     ~RigidBody() override;
 
@@ -126,7 +126,7 @@ class RigidBody : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class HingeJoint;
 

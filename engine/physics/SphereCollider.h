@@ -4,7 +4,7 @@
 namespace tw {
 
 class SphereCollider : public Collider {
-  public:
+public:
     SphereCollider() = default;
     explicit SphereCollider(float radius, Vec3 center = Vec3(0.0f)) : radius(radius) {
         SetCenter(center);
@@ -14,12 +14,12 @@ class SphereCollider : public Collider {
     float Radius() const { return radius; }
     void SetRadius(float r);
 
-  protected:
+protected:
     std::unique_ptr<btCollisionShape> CreateShape(Vec3 scale) const override;
     float Volume(Vec3 scale) const override;
     float ThinnestHalfExtent(Vec3 scale) const override;
 
-  private:
+private:
     float radius = 0.5f;
 };
 

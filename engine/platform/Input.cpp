@@ -24,21 +24,50 @@ bool FromSdl(SDL_Keycode code, SDL_Scancode scan, Key& out) {
         return true;
     }
     switch (code) {
-        case SDLK_SPACE: out = Key::Space; return true;
-        case SDLK_LSHIFT: out = Key::LeftShift; return true;
-        case SDLK_RSHIFT: out = Key::RightShift; return true;
-        case SDLK_LCTRL: out = Key::LeftCtrl; return true;
-        case SDLK_RCTRL: out = Key::RightCtrl; return true;
-        case SDLK_ESCAPE: out = Key::Escape; return true;
-        case SDLK_AC_BACK: out = Key::Escape; return true;  // Android Back
-        case SDLK_RETURN: out = Key::Return; return true;
-        case SDLK_TAB: out = Key::Tab; return true;
-        case SDLK_BACKSPACE: out = Key::Backspace; return true;
-        case SDLK_LEFT: out = Key::Left; return true;
-        case SDLK_RIGHT: out = Key::Right; return true;
-        case SDLK_UP: out = Key::Up; return true;
-        case SDLK_DOWN: out = Key::Down; return true;
-        default: break;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
+        case SDLK_LSHIFT:
+            out = Key::LeftShift;
+            return true;
+        case SDLK_RSHIFT:
+            out = Key::RightShift;
+            return true;
+        case SDLK_LCTRL:
+            out = Key::LeftCtrl;
+            return true;
+        case SDLK_RCTRL:
+            out = Key::RightCtrl;
+            return true;
+        case SDLK_ESCAPE:
+            out = Key::Escape;
+            return true;
+        case SDLK_AC_BACK:
+            out = Key::Escape;
+            return true;  // Android Back
+        case SDLK_RETURN:
+            out = Key::Return;
+            return true;
+        case SDLK_TAB:
+            out = Key::Tab;
+            return true;
+        case SDLK_BACKSPACE:
+            out = Key::Backspace;
+            return true;
+        case SDLK_LEFT:
+            out = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::Right;
+            return true;
+        case SDLK_UP:
+            out = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            out = Key::Down;
+            return true;
+        default:
+            break;
     }
     if (scan == SDL_SCANCODE_AC_BACK) {
         out = Key::Escape;
@@ -102,8 +131,7 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                PointerDown(PointerEvent::MouseId,
-                            {float(e.button.x), size.y - float(e.button.y)});
+                PointerDown(PointerEvent::MouseId, {float(e.button.x), size.y - float(e.button.y)});
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -111,8 +139,7 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                PointerMove(PointerEvent::MouseId,
-                            {float(e.motion.x), size.y - float(e.motion.y)});
+                PointerMove(PointerEvent::MouseId, {float(e.motion.x), size.y - float(e.motion.y)});
             break;
         case SDL_FINGERDOWN:
             PointerDown(int(e.tfinger.fingerId & 0x7fffffff),
@@ -139,8 +166,11 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             Clear();
             AppFocus::Changed(false);
             break;
-        case SDL_APP_DIDENTERFOREGROUND: AppFocus::Changed(true); break;
-        default: break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            AppFocus::Changed(true);
+            break;
+        default:
+            break;
     }
 }
 

@@ -20,7 +20,7 @@
 namespace tw {
 
 class Prefs {
-  public:
+public:
     static constexpr const char* FileName = "prefs.txt";
 
     enum class LoadResult {

@@ -8,9 +8,13 @@
 
 namespace tw {
 
-const std::vector<Camera*>& Camera::All() { return EnabledList<Camera>::All(); }
+const std::vector<Camera*>& Camera::All() {
+    return EnabledList<Camera>::All();
+}
 
-void Camera::OnEnable() { EnabledList<Camera>::Add(this, slot); }
+void Camera::OnEnable() {
+    EnabledList<Camera>::Add(this, slot);
+}
 
 void Camera::OnDisable() {
     EnabledList<Camera>::Remove(slot, [](Camera* c) -> int& { return c->slot; });

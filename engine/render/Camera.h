@@ -14,7 +14,7 @@ class RenderTexture;
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Component {
-  public:
+public:
     /// Object tag of the main camera.
     static constexpr const char* MainTag = "MainCamera";
 
@@ -58,7 +58,7 @@ class Camera : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     int pixelWidth = 1280;
     int pixelHeight = 720;
     int slot = -1;

@@ -13,7 +13,7 @@ namespace tw {
 class Texture;
 
 class GLDevice : public GraphicsDevice {
-  public:
+public:
     GLDevice();
     ~GLDevice() override;
 
@@ -41,7 +41,7 @@ class GLDevice : public GraphicsDevice {
     /// Forget the cached GL state (after someone else touched the context).
     void InvalidateState();
 
-  private:
+private:
     struct GLMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLenum indexType = GL_UNSIGNED_SHORT;

@@ -10,7 +10,7 @@ class RenderTexture;
 class Texture;
 
 class Graphics {
-  public:
+public:
     /// Draws source through the material into destination, with "_MainTex" = source. No
     /// material (or one whose shader does not build here): a plain copy. pass -1 runs every
     /// pass in order. A null destination means the frame being rendered.
@@ -23,7 +23,7 @@ class Graphics {
     static RenderTexture* ActiveFrame() { return activeFrame; }
     static void SetActiveFrame(RenderTexture* frame) { activeFrame = frame; }
 
-  private:
+private:
     static inline RenderTexture* activeFrame = nullptr;
 };
 

@@ -32,7 +32,7 @@ struct ScissorRect {
 };
 
 class GraphicsDevice {
-  public:
+public:
     virtual ~GraphicsDevice() = default;
 
     /// The current device; the null device when no GL context exists.
@@ -78,10 +78,10 @@ class GraphicsDevice {
     RenderStats& Stats() { return stats; }
     void ResetStats() { stats = {}; }
 
-  protected:
+protected:
     RenderStats stats;
 
-  private:
+private:
 };
 
 }  // namespace tw

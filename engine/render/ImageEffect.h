@@ -8,7 +8,7 @@ namespace tw {
 class RenderTexture;
 
 class ImageEffect : public Component {
-  public:
+public:
     virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
 };
 

@@ -5,9 +5,13 @@
 
 namespace tw {
 
-const std::vector<Light*>& Light::All() { return EnabledList<Light>::All(); }
+const std::vector<Light*>& Light::All() {
+    return EnabledList<Light>::All();
+}
 
-void Light::OnEnable() { EnabledList<Light>::Add(this, slot); }
+void Light::OnEnable() {
+    EnabledList<Light>::Add(this, slot);
+}
 
 void Light::OnDisable() {
     EnabledList<Light>::Remove(slot, [](Light* c) -> int& { return c->slot; });

@@ -11,7 +11,7 @@ enum class LightType { Directional, Point };
 enum class LightShadows { None, Hard, Soft };
 
 class Light : public Component {
-  public:
+public:
     tw::Color Color{1, 1, 1, 1};
     LightType Type = LightType::Directional;
     float Intensity = 1.0f;
@@ -32,7 +32,7 @@ class Light : public Component {
     void OnDisable() override;
     static const std::vector<Light*>& All();
 
-  private:
+private:
     int slot = -1;
 };
 

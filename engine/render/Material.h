@@ -13,7 +13,7 @@
 namespace tw {
 
 class Material {
-  public:
+public:
     /// A null shader means the fallback shader.
     explicit Material(Shader* shader);
     /// A new material with the same shader and values.
@@ -70,7 +70,7 @@ class Material {
     /// Writes the per-instance property values, 4 floats each, in attribute order.
     void WriteInstanceValues(float* out) const;
 
-  private:
+private:
     struct Entry {
         int id;
         Vec4 value{0.0f};

@@ -15,7 +15,7 @@ namespace tw {
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Quad };
 
 class Mesh {
-  public:
+public:
     Mesh();
     ~Mesh();
     Mesh(const Mesh&) = delete;
@@ -69,7 +69,7 @@ class Mesh {
     static std::shared_ptr<Mesh> CreateCube();
     static std::shared_ptr<Mesh> CreateQuad();
 
-  private:
+private:
     void Touch() { ++version; }
 
     std::vector<Vec3> positions;

@@ -8,7 +8,7 @@
 namespace tw {
 
 class MeshRenderer : public Renderer {
-  public:
+public:
     MeshRenderer() = default;
     explicit MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat = nullptr)
         : mesh(std::move(m)) {
@@ -20,7 +20,7 @@ class MeshRenderer : public Renderer {
 
     const Mesh* RenderMesh() const override { return mesh.get(); }
 
-  private:
+private:
     std::shared_ptr<Mesh> mesh;
 };
 

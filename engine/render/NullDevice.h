@@ -5,7 +5,7 @@ namespace tw {
 
 /// No GL: resources live in CPU memory only and draws do nothing.
 class NullDevice : public GraphicsDevice {
-  public:
+public:
     bool IsNull() const override { return true; }
     std::string Describe() const override { return "null"; }
     bool Prepare(const Shader&) override { return true; }

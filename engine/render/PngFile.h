@@ -7,7 +7,7 @@
 namespace tw {
 
 class PngFile {
-  public:
+public:
     /// RGBA8 pixels, bottom row first (as read back from the device); written as 8-bit RGB.
     /// False with a message in error when the file cannot be written.
     static bool Write(const std::string& path, int width, int height,

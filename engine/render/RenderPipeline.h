@@ -23,7 +23,7 @@ class RenderTexture;
 class Scene;
 
 class RenderPipeline {
-  public:
+public:
     RenderPipeline();
     ~RenderPipeline();
     RenderPipeline(const RenderPipeline&) = delete;
@@ -40,7 +40,7 @@ class RenderPipeline {
     /// Shadow map size in texels (square).
     int ShadowMapSize = 2048;
 
-  private:
+private:
     struct Item {
         Renderer* renderer;
         const Mesh* mesh;

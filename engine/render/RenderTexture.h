@@ -12,7 +12,7 @@ namespace tw {
 enum class RenderTextureFormat { Default, Depth };
 
 class RenderTexture : public Texture {
-  public:
+public:
     RenderTexture(int width, int height, int depthBits = 24,
                   RenderTextureFormat format = RenderTextureFormat::Default, int samples = 1);
     static std::shared_ptr<RenderTexture> Create(
@@ -40,7 +40,7 @@ class RenderTexture : public Texture {
     static int TemporariesInUse();
     static int TemporariesPooled();
 
-  private:
+private:
     int depthBits;
     RenderTextureFormat format;
     int samples;

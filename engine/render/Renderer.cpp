@@ -6,9 +6,13 @@
 
 namespace tw {
 
-const std::vector<Renderer*>& Renderer::All() { return EnabledList<Renderer>::All(); }
+const std::vector<Renderer*>& Renderer::All() {
+    return EnabledList<Renderer>::All();
+}
 
-void Renderer::OnEnable() { EnabledList<Renderer>::Add(this, slot); }
+void Renderer::OnEnable() {
+    EnabledList<Renderer>::Add(this, slot);
+}
 
 void Renderer::OnDisable() {
     EnabledList<Renderer>::Remove(slot, [](Renderer* c) -> int& { return c->slot; });

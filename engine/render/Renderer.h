@@ -15,7 +15,7 @@ class Camera;
 class Mesh;
 
 class Renderer : public Component {
-  public:
+public:
     bool CastShadows = true;
     bool ReceiveShadows = true;
 
@@ -41,7 +41,7 @@ class Renderer : public Component {
     /// Live renderers of every scene.
     static const std::vector<Renderer*>& All();
 
-  private:
+private:
     std::shared_ptr<Material> material = Material::Default();
     bool ownMaterial = false;
     int slot = -1;

@@ -22,7 +22,7 @@ namespace tw {
 class Shader;
 
 class ShaderLibrary {
-  public:
+public:
     static constexpr const char* FallbackShader = "Unlit/Color";
     static constexpr const char* SpriteShader = "Sprites/Default";
     static constexpr const char* BlitShader = "Hidden/Internal/Blit";

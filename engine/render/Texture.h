@@ -9,7 +9,7 @@ enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp };
 
 class Texture : public std::enable_shared_from_this<Texture> {
-  public:
+public:
     virtual ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -24,13 +24,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
     uint64_t Version() const { return version; }
     virtual bool IsRenderTexture() const { return false; }
 
-  protected:
+protected:
     Texture(int w, int h);
     void Touch() { ++version; }
 
     int width, height;
 
-  private:
+private:
     uint64_t id;
     uint64_t version = 1;
 };

@@ -9,7 +9,7 @@
 namespace tw {
 
 class Texture2D : public Texture {
-  public:
+public:
     Texture2D(int width, int height, bool mipChain = true);
     static std::shared_ptr<Texture2D> Create(int width, int height, bool mipChain = true) {
         return std::make_shared<Texture2D>(width, height, mipChain);
@@ -32,7 +32,7 @@ class Texture2D : public Texture {
     static std::shared_ptr<Texture2D> Black();
     static std::shared_ptr<Texture2D> Gray();
 
-  private:
+private:
     std::vector<uint8_t> pixels;
     bool mipChain;
 };

@@ -21,7 +21,7 @@ struct WindowOptions {
 };
 
 class Window {
-  public:
+public:
     /// Null (and a reason in error) when no GLES 3 context can be had.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
     ~Window();
@@ -41,7 +41,7 @@ class Window {
     SDL_Window* Handle() const { return window; }
     const std::string& DriverName() const { return driver; }
 
-  private:
+private:
     Window() = default;
 
     SDL_Window* window = nullptr;

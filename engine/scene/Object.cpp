@@ -14,7 +14,9 @@ uint64_t nextStamp = 0;
 
 Object::Object(Scene* s, std::string n) : name(std::move(n)), scene(s), stamp(++nextStamp) {}
 
-Object::~Object() { life->alive = false; }
+Object::~Object() {
+    life->alive = false;
+}
 
 Object* Object::Root() {
     Object* o = this;
@@ -93,9 +95,13 @@ const Mat4& Object::LocalToWorld() const {
     return world;
 }
 
-Mat4 Object::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Object::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vec3 Object::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Object::Position() const {
+    return Vec3(LocalToWorld()[3]);
+}
 
 Quat Object::Rotation() const {
     UpdateWorld();
@@ -108,9 +114,13 @@ Vec3 Object::LossyScale() const {
     return s;
 }
 
-Vec3 Object::TransformPoint(Vec3 p) const { return Vec3(LocalToWorld() * Vec4(p, 1.0f)); }
+Vec3 Object::TransformPoint(Vec3 p) const {
+    return Vec3(LocalToWorld() * Vec4(p, 1.0f));
+}
 
-Vec3 Object::InverseTransformPoint(Vec3 p) const { return Vec3(WorldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Object::InverseTransformPoint(Vec3 p) const {
+    return Vec3(WorldToLocal() * Vec4(p, 1.0f));
+}
 
 void Object::SetPosition(Vec3 p) {
     localPosition = parent ? parent->InverseTransformPoint(p) : p;
@@ -127,7 +137,9 @@ void Object::SetPositionAndRotation(Vec3 p, Quat q) {
     SetRotation(q);
 }
 
-void Object::Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation * Euler(eulerDegrees)); }
+void Object::Rotate(Vec3 eulerDegrees) {
+    SetLocalRotation(localRotation * Euler(eulerDegrees));
+}
 
 void Object::SetActive(bool on) {
     if (activeSelf == on) return;

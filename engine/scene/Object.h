@@ -148,7 +148,7 @@ private:
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool destroying = false;
-    size_t slot = 0;  // index in the scene's object list
+    size_t slot = 0;      // index in the scene's object list
     uint64_t serial = 0;  // creation order within the scene
     std::shared_ptr<Life> life = std::make_shared<Life>();
 };

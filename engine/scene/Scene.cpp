@@ -4,7 +4,9 @@
 
 namespace tw {
 
-Scene::Scene() : previous(current) { current = this; }
+Scene::Scene() : previous(current) {
+    current = this;
+}
 
 Scene::~Scene() {
     tearingDown = true;
@@ -63,7 +65,9 @@ Object* Scene::Find(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::Register(Component* c) { order.push_back(c); }
+void Scene::Register(Component* c) {
+    order.push_back(c);
+}
 
 void Scene::Unregister(Component* c) {
     auto it = std::find(order.begin(), order.end(), c);

@@ -10,7 +10,7 @@
 namespace tw {
 
 class GameInput {
-  public:
+public:
     /// The human player's controls; lives for the whole process.
     static inline InputState Player;
     /// Held state reported by the on-screen buttons.

@@ -3,7 +3,7 @@
 namespace tw {
 
 class GameShaders {
-  public:
+public:
     static constexpr const char* Stylized = "Tumblewick/Stylized";
     static constexpr const char* SkyGradient = "Tumblewick/SkyGradient";
     static constexpr const char* Post = "Hidden/Tumblewick/Post";

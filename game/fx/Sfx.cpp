@@ -59,7 +59,9 @@ std::vector<std::shared_ptr<const AudioClip>> Sfx::Clips() const {
     return {boing, thud, ding, click, jump, grab, land, fanfare};
 }
 
-bool Sfx::SoundOn() { return SaveData::Sound(); }
+bool Sfx::SoundOn() {
+    return SaveData::Sound();
+}
 
 void Sfx::Play(const std::shared_ptr<const AudioClip>& clip, float vol, float pitch) {
     if (!SoundOn() || !clip) return;

@@ -17,7 +17,7 @@
 namespace tw {
 
 class Sfx : public Component {
-  public:
+public:
     /// Sample rate of every clip.
     static constexpr int SR = AudioClip::Frequency;
     static constexpr int SourceCount = 8;
@@ -51,7 +51,7 @@ class Sfx : public Component {
     /// Plays so far; the next one goes to source Next() mod SourceCount.
     uint32_t Next() const { return next; }
 
-  private:
+private:
     static bool SoundOn();
 
     // 1 + a·(2r − 1): a random pitch factor within ±a.

@@ -12,7 +12,7 @@
 namespace tw {
 
 class Missions {
-  public:
+public:
     static const std::vector<Mission>& All();
     /// The mission with this id, or null.
     static const Mission* Find(const std::string& id);

@@ -10,7 +10,7 @@
 namespace tw {
 
 class SaveData {
-  public:
+public:
     /// Campaign tracks 0..8; 9 is free mode, 10 the tutorial.
     static constexpr int CampaignMaps = 9;
     static constexpr int GravityLevelCount = 6;

@@ -11,7 +11,7 @@
 namespace tw {
 
 class ScoreSystem {
-  public:
+public:
     static constexpr int MaxComboValue = 5;
     static constexpr int FinishBonus = 300;
     static constexpr int LandBonus = 50;
@@ -53,7 +53,7 @@ class ScoreSystem {
     /// A message without any change of score.
     void Info(const std::string& text, Color c);
 
-  private:
+private:
     // Popup texts are built only when someone listens.
     bool Heard() const { return Popup.Count() > 0; }
 

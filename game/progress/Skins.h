@@ -11,7 +11,7 @@
 namespace tw {
 
 class Skins {
-  public:
+public:
     static constexpr int SlotCount = 7;
 
     static const std::vector<SkinItem>& Outfits();

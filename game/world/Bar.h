@@ -10,7 +10,7 @@
 namespace tw {
 
 class Bar : public Component {
-  public:
+public:
     /// The moving body the bar belongs to (a trapeze); none for a fixed bar.
     Ref<RigidBody> Rb;
 
@@ -19,7 +19,7 @@ class Bar : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     static inline std::vector<Bar*> all;
 };
 

@@ -11,7 +11,7 @@ struct MapInfo;
 class Trampoline;
 
 class Level : public Component {
-  public:
+public:
     /// The catalogue entry this track was built from.
     const MapInfo* Info = nullptr;
     /// Catalogue index.
@@ -37,7 +37,7 @@ class Level : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     static inline Level* current = nullptr;
 };
 

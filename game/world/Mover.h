@@ -10,7 +10,7 @@ namespace tw {
 class RigidBody;
 
 class Mover : public Component {
-  public:
+public:
     /// Oscillates about the object's current position: origin + amplitude · sin(t·2π/period +
     /// phase). Periods below 0.1 s are taken as 0.1 s.
     void Init(Vec3 amplitude, float periodSec, float phaseRad);
@@ -19,7 +19,7 @@ class Mover : public Component {
 
     void FixedUpdate() override;
 
-  private:
+private:
     Ref<RigidBody> rb;
     Vec3 origin{0.0f};
     Vec3 amp{0.0f};

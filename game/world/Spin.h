@@ -6,7 +6,7 @@ namespace tw {
 
 /// Turns a decoration about its own local axes.
 class Spin : public Component {
-  public:
+public:
     /// Degrees per second about the local x, y and z axes.
     Vec3 Speed{0.0f, 30.0f, 0.0f};
 

@@ -13,7 +13,7 @@ class Object;
 class Trampoline;
 
 class Surface : public Component {
-  public:
+public:
     SurfaceKind Kind = SurfaceKind::Ground;
     /// The trampoline this bed belongs to (kind Trampoline only).
     Ref<Trampoline> Tramp;

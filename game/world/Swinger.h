@@ -10,7 +10,7 @@ namespace tw {
 class RigidBody;
 
 class Swinger : public Component {
-  public:
+public:
     /// Swing angle θ = ampDeg · sin(t·2π/period + phase) about the pivot, the body len below
     /// it. Places the body at clock 0 at once. Periods below 0.1 s are taken as 0.1 s.
     void Init(Vec3 pivotPos, float len, float ampDeg, float periodSec, float phaseRad);
@@ -19,7 +19,7 @@ class Swinger : public Component {
 
     void FixedUpdate() override;
 
-  private:
+private:
     void Place(double t, bool teleport);
 
     Ref<RigidBody> rb;

@@ -12,7 +12,7 @@ namespace tw {
 class Object;
 
 class Trampoline : public Component {
-  public:
+public:
     /// Lowest and highest take-off speed (m/s).
     float MinBounce = 9.0f;
     float MaxBounce = 16.0f;
@@ -46,7 +46,7 @@ class Trampoline : public Component {
 
     void Update() override;
 
-  private:
+private:
     Vec3 visBase{0.0f};
     float dip = 0.0f;
     float dipVel = 0.0f;

@@ -20,7 +20,7 @@ namespace tw {
 
 /// Counts the contact reports its object receives and keeps the last one's numbers.
 class ContactLog : public Component {
-  public:
+public:
     int Enters = 0, Stays = 0, Exits = 0;
     Collider* LastOther = nullptr;
     Vec3 LastRelativeVelocity{0.0f};
@@ -34,12 +34,12 @@ class ContactLog : public Component {
     void OnContactStay(const Contact& c) override { Record(c, Stays); }
     void OnContactExit(const Contact&) override { ++Exits; }
 
-  private:
+private:
     void Record(const Contact& c, int& counter);
 };
 
 class PhysicsFixture : public ::testing::Test {
-  protected:
+protected:
     PhysicsFixture();
     ~PhysicsFixture() override;
 

@@ -7,7 +7,7 @@
 namespace tw {
 
 class TempDataDir {
-  public:
+public:
     TempDataDir();
     ~TempDataDir();
     TempDataDir(const TempDataDir&) = delete;
@@ -17,13 +17,13 @@ class TempDataDir {
     const std::string& Dir() const { return dir; }
     std::string File(const std::string& name) const { return dir + name; }
 
-  private:
+private:
     std::string dir;
 };
 
 /// Test fixture owning a TempDataDir.
 class DataDirTest : public ::testing::Test {
-  protected:
+protected:
     TempDataDir data;
 };
 

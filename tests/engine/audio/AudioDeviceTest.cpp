@@ -23,7 +23,7 @@ namespace {
 
 // Sets environment variables for one test and puts the old values back.
 class Env {
-  public:
+public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -40,7 +40,7 @@ class Env {
                 unsetenv(it->first.c_str());
     }
 
-  private:
+private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
@@ -60,7 +60,7 @@ std::vector<float> Tone(int n) {
 }
 
 class AudioDeviceTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { Audio::Shutdown(); }
     Env env;
 };

@@ -28,7 +28,7 @@ std::vector<float> MixMono(int frames) {
 }
 
 class MixerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(Audio::Current(), Audio::Output::None); }
     AudioSource* NewSource(std::shared_ptr<const AudioClip> clip) {
         auto* s = scene.Create("Speaker")->Add<AudioSource>();

@@ -23,7 +23,7 @@ float Wrap(float deg) {
 }
 
 class HingeJointTest : public PhysicsFixture {
-  protected:
+protected:
     // A 0.6 m bar hanging from a world pivot at the origin, turning in the x-y plane.
     RigidBody* Pendulum(float mass = 1.0f) {
         Object* o = GetScene().Create("Bar");

@@ -8,7 +8,7 @@ namespace tw {
 namespace {
 
 class LifecycleTest : public PhysicsFixture {
-  protected:
+protected:
     // A parent box with a child bar hinged to it, both falling onto the floor.
     void Chain() {
         Floor();

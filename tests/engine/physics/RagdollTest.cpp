@@ -16,7 +16,7 @@ constexpr int Planar = RigidBodyConstraints::FreezePositionZ |
                        RigidBodyConstraints::FreezeRotationY;
 
 class RagdollTest : public PhysicsFixture {
-  protected:
+protected:
     struct Link {
         const char* name;
         int parent;  // index in links, −1 for the pelvis

@@ -8,7 +8,7 @@ namespace tw {
 namespace {
 
 class RaycastTest : public PhysicsFixture {
-  protected:
+protected:
     void SetUp() override {
         floor = Floor();
         low = StaticBox("Low", Vec3(0, 1, 0), Vec3(1.0f));    // top at 1.5

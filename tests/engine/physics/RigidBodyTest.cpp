@@ -98,7 +98,7 @@ TEST_F(RigidBodyTest, MovingTheObjectTeleportsTheBodyAndKeepsItsVelocity) {
 
 // Notes where its object stands when fixed updates run.
 class FixedProbe : public Component {
-  public:
+public:
     float SeenX = 0;
     void FixedUpdate() override { SeenX = GetObject()->Position().x; }
 };
@@ -202,7 +202,7 @@ TEST_F(RigidBodyTest, FastThinBodiesDoNotPassThroughAThinBed) {
 
 // Moves its kinematic body back and forth along x each physics step, starting from rest.
 class Shuttle : public Component {
-  public:
+public:
     float Amplitude = 1.0f, Omega = 2.0f;
     Vec3 Origin{0.0f};
     void FixedUpdate() override {

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileTest : public DataDirTest {
-  protected:
+protected:
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(data.Dir()))

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using Load = Prefs::LoadResult;
 
 class PrefsTest : public DataDirTest {
-  protected:
+protected:
     // The store's file in the current data folder.
     static std::string PrefsPath() { return Paths::InData(Prefs::FileName); }
 
@@ -197,7 +197,7 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndTheGameGoesOn) {
 // Makes a folder refuse new names while it lives: read-only mode, and for root (whom modes do
 // not stop) the immutable attribute.
 class FrozenFolder {
-  public:
+public:
     explicit FrozenFolder(std::string dir) : dir(std::move(dir)) {
         ::chmod(this->dir.c_str(), 0555);
         if (!Works()) immutable = SetImmutable(true);
@@ -215,7 +215,7 @@ class FrozenFolder {
         return false;
     }
 
-  private:
+private:
     bool SetImmutable(bool on) {
         int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0) return false;

@@ -5,7 +5,7 @@
 namespace tw::test {
 
 class PostProcess : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!SharedWindow()) GTEST_SKIP() << "no GLES 3 context";
         RegisterGameShaders();
@@ -90,7 +90,7 @@ TEST_F(PostProcess, TwoByTwoSourceRunsTheChainThroughOneByOneTargets) {
 
 // A camera effect that darkens the image through the game's composite pass.
 class Darken : public ImageEffect {
-  public:
+public:
     explicit Darken(Material* m) : mat(m) {}
     void OnRenderImage(RenderTexture* src, RenderTexture* dst) override {
         sourceWidth = src->Width();
@@ -157,7 +157,7 @@ TEST_F(PostProcess, EveryTextureOfAPassReachesItsOwnUnit) {
 // The game's look in one picture: the world with sky, shadows, fog, glowing bulbs and the full
 // post chain (bloom, grading, vignette).
 class GamePost : public ImageEffect {
-  public:
+public:
     explicit GamePost(Material* m) : mat(m) {}
     void OnRenderImage(RenderTexture* s, RenderTexture* d) override {
         int w = s->Width(), h = s->Height();

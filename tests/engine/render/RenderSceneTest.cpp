@@ -5,7 +5,7 @@
 namespace tw::test {
 
 class RenderScene : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         window = SharedWindow();
         if (!window) GTEST_SKIP() << "no GLES 3 context";

@@ -17,7 +17,7 @@ using Log = std::vector<std::string>;
 
 // Writes every callback into a shared log; hooks let a test act from inside a callback.
 class Probe : public Component {
-  public:
+public:
     Probe(Log& l, std::string n) : log(l), name(std::move(n)) {}
     std::function<void(Probe&)> onStart, onUpdate, onFixed, onLate, onDisable, onDestroy;
 
@@ -52,12 +52,12 @@ class Probe : public Component {
     Log& log;
     std::string name;
 
-  private:
+private:
     void Note(const char* what) { log.push_back(name + "." + what); }
 };
 
 class LifecycleTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Time::FixedDeltaTime = 0.02f;
         loop.Render = [this] { log.push_back("Render"); };

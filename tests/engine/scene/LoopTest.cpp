@@ -12,7 +12,7 @@ namespace {
 
 // Records the clocks as components see them.
 class ClockProbe : public Component {
-  public:
+public:
     struct Sample {
         double gameTime, fixedTime;
         float dt;

@@ -18,7 +18,7 @@ void ExpectRot(Quat got, Quat want) {
 }
 
 class TransformTest : public ::testing::Test {
-  protected:
+protected:
     // parent: at (1, 2, 3), turned 90° about z (x -> y), scaled 2.
     void SetUp() override {
         parent = scene.Create("parent");

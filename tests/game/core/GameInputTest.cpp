@@ -17,7 +17,7 @@ constexpr int I(Ctl c) {
 // The player record lives for the process and its counters never reset, so every test
 // measures presses against a copy taken at its start, as a real consumer does.
 class GameInputTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Input::Clear();
         Input::BeginFrame();

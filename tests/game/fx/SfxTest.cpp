@@ -91,7 +91,7 @@ std::vector<double> RefLandKnock(size_t n) {
 }
 
 class SfxTest : public DataDirTest {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(Audio::Current(), Audio::Output::None) << "the tests advance the mixer by hand";
         root = scene.Create("Tumblewick");

@@ -86,8 +86,8 @@ struct GameRun {
 };
 
 GameRun RunGame(const std::string& args) {
-    std::string errFile = std::string(TW_BINARY_DIR) + "/remote_run_" +
-                          std::to_string(::getpid()) + ".err";
+    std::string errFile =
+        std::string(TW_BINARY_DIR) + "/remote_run_" + std::to_string(::getpid()) + ".err";
     std::string cmd = std::string(TW_EXE) + " --headless " + args + " 2>" + errFile;
     GameRun r;
     int status = std::system(cmd.c_str());
@@ -105,14 +105,14 @@ TEST(RemoteConfigGame, ServerRunThenOfflineRunFromCache) {
 
     // Paced frames: the fetch runs on real time beside the loop.
     GameRun online = RunGame("--frames 90 --data-dir " + data.Dir() + " --server-url " +
-                         server.Url("") + " --ca-file " + server.CaFile());
+                             server.Url("") + " --ca-file " + server.CaFile());
     ASSERT_EQ(online.code, 0) << online.err;
     EXPECT_NE(online.err.find("[RemoteConfig] применён v1 (сервер)\n"), std::string::npos)
         << online.err;
     EXPECT_EQ(ReadAll(data.File("remote_config.json")), doc) << "cached byte for byte";
 
-    GameRun offline = RunGame("--frames 30 --data-dir " + data.Dir() +
-                          " --server-url https://127.0.0.1:9");
+    GameRun offline =
+        RunGame("--frames 30 --data-dir " + data.Dir() + " --server-url https://127.0.0.1:9");
     ASSERT_EQ(offline.code, 0) << offline.err;
     EXPECT_EQ(offline.err.find("[RemoteConfig] применён v1 (кеш)\n"), 0u) << offline.err;
     EXPECT_NE(offline.err.find("[RemoteConfig] нет связи с сервером: "), std::string::npos)
@@ -120,8 +120,8 @@ TEST(RemoteConfigGame, ServerRunThenOfflineRunFromCache) {
     EXPECT_EQ(ReadAll(data.File("remote_config.json")), doc) << "a failed fetch keeps the cache";
 
     // A server that is not trusted is refused; the cache stays in force.
-    GameRun untrusted = RunGame("--frames 60 --data-dir " + data.Dir() + " --server-url " +
-                            server.Url(""));
+    GameRun untrusted =
+        RunGame("--frames 60 --data-dir " + data.Dir() + " --server-url " + server.Url(""));
     EXPECT_NE(untrusted.err.find("[RemoteConfig] применён v1 (кеш)"), std::string::npos);
     EXPECT_NE(untrusted.err.find("нет связи с сервером"), std::string::npos) << untrusted.err;
 }

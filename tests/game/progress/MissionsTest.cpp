@@ -12,7 +12,7 @@ namespace tw {
 namespace {
 
 class MissionsTest : public DataDirTest {
-  protected:
+protected:
     void SetUp() override {
         token = Missions::Completed.Add([this](const Mission& m) { completed.push_back(m.Id); });
     }
@@ -137,7 +137,8 @@ TEST_F(MissionsTest, TricksCompleteTheirMissionsInOrder) {
     };
     const std::vector<Case> cases = {
         {"back double with a full twist: no \"full\", that needs one somersault",
-         Tricks::Evaluate(720, 360, 0, 0.5f, 0, 0), {"flip1", "back1", "double", "twist"}},
+         Tricks::Evaluate(720, 360, 0, 0.5f, 0, 0),
+         {"flip1", "back1", "double", "twist"}},
         {"back single full", Tricks::Evaluate(360, 360, 0, 0, 0, 0.4f), {"full", "layout"}},
         {"star without a somersault", Tricks::Evaluate(0, 0, 0.3f, 0, 0, 0), {"star"}},
         {"front triple piked", Tricks::Evaluate(-1080, 0, 0, 0.1f, 0.9f, 0), {"triple", "pike"}},

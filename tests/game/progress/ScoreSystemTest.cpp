@@ -34,7 +34,7 @@ Snapshot Snap(const ScoreSystem& s) {
 
 // Records what the HUD would see: every popup, and the state each time Changed fires.
 class ScoreFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         popupToken = score.Popup.Add([this](const std::string& t, Color c) {
             popups.push_back({t, c});

@@ -10,7 +10,7 @@ namespace tw {
 namespace {
 
 class TrampolineTest : public ::testing::Test {
-  protected:
+protected:
     TrampolineTest() {
         Object* root = loop.GetScene().Create("Trampoline");
         tramp = root->Add<Trampoline>();
