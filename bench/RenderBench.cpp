@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/OffscreenWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -71,18 +72,8 @@ struct BenchWorld {
     }
 };
 
-Window* BenchWindow() {
-    static std::unique_ptr<Window> w = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowOptions o;
-        o.Hidden = true;
-        return Window::Open(o);
-    }();
-    return w.get();
-}
-
 void RenderFrame(benchmark::State& state) {
-    Window* window = BenchWindow();
+    Window* window = bench::OffscreenWindow();
     if (!window) {
         state.SkipWithError("no GLES 3 context");
         return;
@@ -108,7 +99,7 @@ void RenderFrame(benchmark::State& state) {
 // CPU side only: culling, sorting, batching and command submission, without waiting for the
 // rasteriser (tiny target).
 void RenderFrameSubmit(benchmark::State& state) {
-    Window* window = BenchWindow();
+    Window* window = bench::OffscreenWindow();
     if (!window) {
         state.SkipWithError("no GLES 3 context");
         return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bench/OffscreenWindow.h"
 #include "engine/Loop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
@@ -22,18 +23,8 @@ namespace {
 
 using namespace tw;
 
-Window* BenchWindow() {
-    static std::unique_ptr<Window> w = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowOptions o;
-        o.Hidden = true;
-        return Window::Open(o);
-    }();
-    return w.get();
-}
-
 void TrackFrame(benchmark::State& state) {
-    Window* window = BenchWindow();
+    Window* window = bench::OffscreenWindow();
     if (!window) {
         state.SkipWithError("no GLES 3 context");
         return;

@@ -2,9 +2,6 @@
 // script stops the run before it starts.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,51 +13,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/GameProcess.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using tw::test::GameOutcome;
+using tw::test::RunGame;
 
 std::string Temp(const std::string& name) {
     return ::testing::TempDir() + "tw_track_" + std::to_string(getpid()) + "_" + name;
-}
-
-Outcome RunGame(std::vector<std::string> args) {
-    const std::string errPath = Temp("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    args.insert(args.begin(), TW_EXE);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome r;
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, TW_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << TW_EXE;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = Slurp(errPath);
-    std::remove(errPath.c_str());
-    return r;
 }
 
 std::vector<std::string> Headless(const std::string& script, const std::string& report,
@@ -72,11 +33,11 @@ std::vector<std::string> Headless(const std::string& script, const std::string& 
 
 TEST(TrackScript, CommittedScriptFinishesTrackZero) {
     const std::string report = Temp("report.json");
-    Outcome r =
+    GameOutcome r =
         RunGame(Headless(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", report, "720"));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    nlohmann::json j = nlohmann::json::parse(Slurp(report), nullptr, false);
-    ASSERT_TRUE(j.is_object()) << Slurp(report);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    nlohmann::json j = nlohmann::json::parse(tw::test::ReadWholeFile(report), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << tw::test::ReadWholeFile(report);
     EXPECT_EQ(j["map"], 0);
     EXPECT_EQ(j["state"], "Standing");
     EXPECT_EQ(j["surface"], "Finish");
@@ -94,10 +55,10 @@ TEST(TrackScript, CommittedScriptFinishesTrackZero) {
 TEST(TrackScript, BadLineIsReportedAndTheRunDoesNotStart) {
     const std::string script = Temp("bad.txt"), report = Temp("bad.json");
     std::ofstream(script) << "# fine so far\n1.0 press tuck\n2.0 jump tuck\n";
-    Outcome r = RunGame(Headless(script, report, "5"));
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    GameOutcome r = RunGame(Headless(script, report, "5"));
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("line 3"), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     EXPECT_FALSE(std::filesystem::exists(report));
     std::remove(script.c_str());
 }

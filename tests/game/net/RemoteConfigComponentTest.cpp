@@ -3,28 +3,23 @@
 // HTTPS server, then offline from its cache.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "engine/Loop.h"
 #include "engine/platform/AppFocus.h"
 #include "engine/platform/Time.h"
 #include "game/net/RemoteConfig.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDataDir.h"
 
 namespace tw {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class RemoteConfigComponent : public DataDirTest {
 protected:
@@ -80,50 +75,41 @@ TEST_F(RemoteConfigComponent, FetchesOnFirstFrameAndAfterAMinuteAway) {
     FinishFetch(rc);
 }
 
-struct GameRun {
-    int code = -1;
-    std::string err;
-};
-
-GameRun RunGame(const std::string& args) {
-    std::string errFile =
-        std::string(TW_BINARY_DIR) + "/remote_run_" + std::to_string(::getpid()) + ".err";
-    std::string cmd = std::string(TW_EXE) + " --headless " + args + " 2>" + errFile;
-    GameRun r;
-    int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadAll(errFile);
-    std::remove(errFile.c_str());
-    return r;
+test::GameOutcome RunGame(const std::string& args) {
+    std::vector<std::string> argv = {"--headless"};
+    std::istringstream words(args);
+    for (std::string w; words >> w;) argv.push_back(w);
+    return test::RunGame(argv);
 }
 
 TEST(RemoteConfigGame, ServerRunThenOfflineRunFromCache) {
-    const std::string doc = ReadAll(TW_SOURCE_DIR "/server/api/config.json");
+    const std::string doc = test::ReadWholeFile(TW_SOURCE_DIR "/server/api/config.json");
     test::HttpsServer server;
     server.Put("api/config.json", doc);
     TempDataDir data;
 
     // Paced frames: the fetch runs on real time beside the loop.
-    GameRun online = RunGame("--frames 90 --data-dir " + data.Dir() + " --server-url " +
-                             server.Url("") + " --ca-file " + server.CaFile());
-    ASSERT_EQ(online.code, 0) << online.err;
-    EXPECT_NE(online.err.find("[RemoteConfig] применён v1 (сервер)\n"), std::string::npos)
-        << online.err;
-    EXPECT_EQ(ReadAll(data.File("remote_config.json")), doc) << "cached byte for byte";
+    test::GameOutcome online = RunGame("--frames 90 --data-dir " + data.Dir() + " --server-url " +
+                                       server.Url("") + " --ca-file " + server.CaFile());
+    ASSERT_EQ(online.ExitCode, 0) << online.Err;
+    EXPECT_NE(online.Err.find("[RemoteConfig] применён v1 (сервер)\n"), std::string::npos)
+        << online.Err;
+    EXPECT_EQ(test::ReadWholeFile(data.File("remote_config.json")), doc) << "cached byte for byte";
 
-    GameRun offline =
+    test::GameOutcome offline =
         RunGame("--frames 30 --data-dir " + data.Dir() + " --server-url https://127.0.0.1:9");
-    ASSERT_EQ(offline.code, 0) << offline.err;
-    EXPECT_EQ(offline.err.find("[RemoteConfig] применён v1 (кеш)\n"), 0u) << offline.err;
-    EXPECT_NE(offline.err.find("[RemoteConfig] нет связи с сервером: "), std::string::npos)
-        << offline.err;
-    EXPECT_EQ(ReadAll(data.File("remote_config.json")), doc) << "a failed fetch keeps the cache";
+    ASSERT_EQ(offline.ExitCode, 0) << offline.Err;
+    EXPECT_EQ(offline.Err.find("[RemoteConfig] применён v1 (кеш)\n"), 0u) << offline.Err;
+    EXPECT_NE(offline.Err.find("[RemoteConfig] нет связи с сервером: "), std::string::npos)
+        << offline.Err;
+    EXPECT_EQ(test::ReadWholeFile(data.File("remote_config.json")), doc)
+        << "a failed fetch keeps the cache";
 
     // A server that is not trusted is refused; the cache stays in force.
-    GameRun untrusted =
+    test::GameOutcome untrusted =
         RunGame("--frames 60 --data-dir " + data.Dir() + " --server-url " + server.Url(""));
-    EXPECT_NE(untrusted.err.find("[RemoteConfig] применён v1 (кеш)"), std::string::npos);
-    EXPECT_NE(untrusted.err.find("нет связи с сервером"), std::string::npos) << untrusted.err;
+    EXPECT_NE(untrusted.Err.find("[RemoteConfig] применён v1 (кеш)"), std::string::npos);
+    EXPECT_NE(untrusted.Err.find("нет связи с сервером"), std::string::npos) << untrusted.Err;
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Runs the real game executable, as a person or CI would, and captures what it says.
+#include <string>
+#include <vector>
+
+namespace tw::test {
+
+struct GameOutcome {
+    /// The exit code, or 128 + the signal that ended the process.
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+/// Starts the tumblewick executable with args (no shell), waits for it and returns its exit
+/// code and output. Safe to run side by side with other tests.
+GameOutcome RunGame(const std::vector<std::string>& args);
+
+/// The whole file, or empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace tw::test
