@@ -65,6 +65,10 @@ public:
     /// The shared ice material, made on first use and kept for every later build.
     static inline std::shared_ptr<const PhysicMaterial> iceMat;
 
+    /// Rows of pieces at fixed steps are laid out in decimals: a position that float rounding
+    /// leaves a hair short of a row's end or of a size limit counts as reaching it.
+    static constexpr float StepSlack = 1e-4f;
+
     /// a + (b − a)·u with u uniform in [0, 1) from rng.
     static float R(float a, float b);
     /// Starts a build: a new top-level object named name with a Level for catalogue entry

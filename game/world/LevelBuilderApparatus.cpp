@@ -72,7 +72,7 @@ Trampoline* LevelBuilder::Tramp(float x, float top, float width, float min, floa
 
     for (int i = 0;; ++i) {
         float sx = -width / 2 + 0.3f + 0.32f * i;
-        if (sx >= width / 2 - 0.2f) break;
+        if (sx >= width / 2 - 0.2f - StepSlack) break;
         Gfx::Prim(Cylinder, t, {sx, -0.03f, -0.6f}, {0.035f, 0.07f, 0.035f}, Metal, false, AlongZ(),
                   false);
     }

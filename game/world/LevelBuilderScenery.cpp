@@ -83,7 +83,7 @@ void LevelBuilder::BackyardDecor(float x0, float x1, bool house) {
     Color wood = Gfx::Hex("#D9B38C"), post = Gfx::Shade(wood, 0.8f);
     for (int i = 0;; ++i) {
         float x = x0 + 1.1f + 2.2f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, 0.8f, 4}, {2.1f, 1.6f, 0.08f}, wood);
         Gfx::Prim(Cube, root, {x - 1.1f, 0.9f, 3.95f}, {0.14f, 1.8f, 0.14f}, post);
     }
@@ -122,18 +122,18 @@ void LevelBuilder::GymDecor(float x0, float x1) {
     Gfx::Prim(Cube, root, {cx, 1.7f, 8.68f}, {w, 0.15f, 0.1f}, Gfx::Hex("#F2C14E"));
     for (int i = 0;; ++i) {
         float x = x0 + 6.0f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, 9.5f, 8.7f}, {3.5f, 2.2f, 0.1f}, Gfx::Hex("#BFE3F5"));
     }
     const char* banners[4] = {"#E4572E", "#2E7DD7", "#4CB944", "#F2C14E"};
     for (int i = 0;; ++i) {
         float x = x0 + 3 + 7.0f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, 6.2f, 8.6f}, {1.3f, 2.6f, 0.06f}, Gfx::Hex(banners[i % 4]));
     }
     for (int i = 0;; ++i) {
         float x = x0 + 5.0f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, 12.5f, 4}, {1.8f, 0.15f, 0.6f}, White, false, None, false);
     }
     for (float x = x0 + 2; x < x1; x += R(5, 9)) {
@@ -235,12 +235,12 @@ void LevelBuilder::ConstructionDecor(float x0, float x1) {
     Gfx::Prim(Cube, root, {19, 21, 10}, {1.6f, 1.6f, 1.6f}, Gfx::Hex("#3E4A5A"));
     for (int i = 0;; ++i) {
         float x = x0 + 10 + 4.0f * i;
-        if (x >= x1 - 10) break;
+        if (x >= x1 - 10 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, 8, 18}, {0.4f, 16, 0.4f}, grey, false, None, false);
     }
     for (int i = 1;; ++i) {
         float y = 3.5f * i;
-        if (y >= 16) break;
+        if (y >= 16 - StepSlack) break;
         Gfx::Prim(Cube, root, {cx, y, 18}, {x1 - x0 - 20, 0.35f, 0.5f}, grey, false, None, false);
     }
     for (float x = x0; x < x1; x += R(3, 7)) {
@@ -267,7 +267,7 @@ void LevelBuilder::CircusDecor(float x0, float x1) {
         Quat tilt = AngleAxis(-20, {1, 0, 0});
         for (int i = 0;; ++i) {
             float x = x0 + 2.0f * i;
-            if (x >= x1) break;
+            if (x >= x1 - StepSlack) break;
             Color c = i % 2 == 0 ? red : cream;
             Gfx::Prim(Cube, root, {x, 8, 14}, {2, 16, 0.3f}, c);
             Gfx::Prim(Cube, root, {x, 17.5f, 7}, {2, 0.3f, 15}, c, false, tilt);
@@ -277,7 +277,7 @@ void LevelBuilder::CircusDecor(float x0, float x1) {
     Gfx::Prim(Cylinder, root, {17, 0.17f, 6}, {15, 0.15f, 7.4f}, Gfx::Hex("#D9B98A"));
     for (int i = 0;; ++i) {
         float x = x0 + 1.2f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         float v = 0.07f * x;
         float hue = Clamp01(v - std::floor(v));
         Gfx::Prim(Sphere, root, {x, 13 + 0.6f * std::sin(0.5f * x), 12}, Vec3(0.24f),

@@ -65,7 +65,7 @@ void LevelBuilder::Platform(float x0, float x1, float top, Color c, float bottom
 
 void LevelBuilder::Posts(float x0, float x1, float top, float bottom, Color c) {
     float h = top - bottom;
-    if (h <= 0.05f) return;
+    if (h <= 0.05f + StepSlack) return;
     for (float x : {x0 + 0.15f, x1 - 0.15f})
         for (float z : {-0.7f, 1.7f})
             Gfx::Prim(Cube, root, {x, bottom + h / 2, z}, {0.15f, h, 0.15f}, c);
@@ -77,7 +77,7 @@ void LevelBuilder::Pier(float x0, float x1, float top, Color wood, SurfaceKind k
     Color seam = Gfx::Shade(wood, 0.7f);
     for (int i = 0;; ++i) {
         float x = x0 + 0.1f + 0.35f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, top + 0.005f, 0.5f}, {0.03f, 0.01f, 3}, seam, false, None, false);
     }
     Posts(x0, x1, bottom, -2, Gfx::Shade(wood, 0.6f));
@@ -89,13 +89,13 @@ void LevelBuilder::Pedestal(float x0, float x1, float top, Color c, Color trim, 
     if (top - 0.3f > 0.6f)
         for (int i = 0;; ++i) {
             float y = 0.6f + 1.2f * i;
-            if (y >= top - 0.3f) break;
+            if (y >= top - 0.3f - StepSlack) break;
             Gfx::Prim(Cube, root, {cx, y, -1.02f}, {w, 0.12f, 0.04f}, trim, false, None, false);
         }
     Color bulb = Gfx::Hex("#FFF2B0");
     for (int i = 0;; ++i) {
         float x = x0 + 0.3f + 0.6f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Sphere, root, {x, top - 0.25f, -1.05f}, Vec3(0.13f), bulb, false, None, false, 2);
     }
 }
@@ -105,7 +105,7 @@ void LevelBuilder::Station(float x0, float x1, float top, Color hull) {
     Platform(x0, x1, top, hull, top - 0.8f, SurfaceKind::Platform);
     for (int i = 0;; ++i) {
         float x = x0 + 0.3f + 0.7f * i;
-        if (x >= x1) break;
+        if (x >= x1 - StepSlack) break;
         Gfx::Prim(Cube, root, {x, top - 0.4f, -1.02f}, {0.3f, 0.12f, 0.04f}, info->Accent, false,
                   None, false, 1.8f);
     }
@@ -153,10 +153,10 @@ void LevelBuilder::Building(float x0, float x1, float top, Color wall) {
     Color lit = Gfx::Hex("#FFD27A"), dark = Gfx::Shade(wall, 0.6f);
     for (int row = 0;; ++row) {
         float y = top - 1.5f - 1.6f * row;
-        if (y <= -12) break;
+        if (y <= -12 + StepSlack) break;
         for (int i = 0;; ++i) {
             float x = x0 + 0.6f + 1.1f * i;
-            if (x >= x1 - 0.4f) break;
+            if (x >= x1 - 0.4f - StepSlack) break;
             bool on = rng.Value() < 0.4f;
             Gfx::Prim(Cube, root, {x, y, -1.02f}, {0.55f, 0.8f, 0.04f}, on ? lit : dark, false,
                       None, false, on ? 1.3f : 0.0f);
@@ -190,7 +190,7 @@ void LevelBuilder::Finish(float x0, float x1, float top, Color c, float bottom, 
         Island(x0, x1, top, SurfaceKind::Finish);
     else
         Platform(x0, x1, top, c, bottom, SurfaceKind::Finish);
-    int n = static_cast<int>(std::floor(w * 2));
+    int n = static_cast<int>(std::floor(w * 2 + StepSlack));
     for (int i = 0; i < n; ++i)
         Gfx::Prim(Cube, root, {x0 + 0.25f + 0.5f * i, top + 0.015f, -0.6f}, {0.5f, 0.03f, 0.5f},
                   i % 2 == 0 ? White : MatBlack, false, None, false);

@@ -32,6 +32,7 @@ struct Pieces : LevelBuilder {
     using LevelBuilder::Island;
     using LevelBuilder::Platform;
     using LevelBuilder::Posts;
+    using LevelBuilder::Station;
     using LevelBuilder::SwingBar;
     using LevelBuilder::Tramp;
     using LevelBuilder::Water;
@@ -92,7 +93,8 @@ TEST_F(LevelPiecesTest, PostsNeedMoreThanFiveCentimetres) {
         float top, bottom;
         size_t posts;
     };
-    const Case cases[] = {{1.05f, 1.0f, 0}, {0.05f, 0, 0}, {1, 1, 0},
+    // 0.55 - 0.5 rounds to a hair above 0.05 in floats: still no posts.
+    const Case cases[] = {{1.05f, 1.0f, 0}, {0.05f, 0, 0}, {0.55f, 0.5f, 0}, {1, 1, 0},
                           {0, 1, 0},        {0.06f, 0, 4}, {3, 0, 4}};
     for (const Case& c : cases) {
         Pieces::Posts(0, 2, c.top, c.bottom, LevelBuilder::White);
@@ -102,6 +104,30 @@ TEST_F(LevelPiecesTest, PostsNeedMoreThanFiveCentimetres) {
             EXPECT_NEAR(p->LocalScale().y, c.top - c.bottom, 1e-6f);
             EXPECT_NEAR(p->Position().y, (c.top + c.bottom) / 2, 1e-6f);
         }
+    }
+}
+
+// A row of lights whose next step lands exactly on the hull's end stops there: float rounding
+// must not add a light hanging half off the edge (the space station's start block).
+TEST_F(LevelPiecesTest, StationWindowsStayOnTheHull) {
+    struct Case {
+        float x0, x1;
+        int windows;
+    };
+    const Case cases[] = {{-3, 1.5f, 6}, {3.5f, 6.5f, 4}, {25.5f, 28.5f, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x0);
+        Pieces::Station(c.x0, c.x1, 0, Gfx::Hex("#B8BCC8"));
+        std::vector<float> xs;
+        for (Object* o : Fresh()) {
+            if (o->LocalScale() != Vec3(0.3f, 0.12f, 0.04f)) continue;
+            xs.push_back(o->Position().x);
+            EXPECT_EQ(o->Get<MeshRenderer>()->SharedMaterial()->GetColor("_Emission"),
+                      MapInfo::All()[0].Accent * 1.8f);
+        }
+        ASSERT_EQ(static_cast<int>(xs.size()), c.windows);
+        for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.x0 + 0.3f + 0.7f * i, 1e-4f);
+        EXPECT_LE(xs.back() + 0.15f, c.x1) << "the last light is on the hull";
     }
 }
 
