@@ -14,9 +14,11 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/GameShaders.h"
 #include "game/world/Bar.h"
+#include "game/world/Gfx.h"
 #include "game/world/Level.h"
 #include "game/world/Mover.h"
 #include "game/world/Spin.h"
@@ -439,6 +441,267 @@ TEST_F(LevelBuilderTest, AmbientEffectsAndLightsFollowTheTrack) {
             EXPECT_EQ(light->Range, 18.0f);
             EXPECT_EQ(light->GetObject()->name, "Spot");
         }
+        Unload(l);
+    }
+}
+
+Color ColorOf(const Object* o) {
+    auto* r = o->Get<MeshRenderer>();
+    return r ? r->SharedMaterial()->GetColor() : Color::Clear();
+}
+
+// Every trampoline with its layout's numbers, in the order the layout places it: bed top,
+// width, bounce range, push, legs and frame.
+TEST_F(LevelBuilderTest, TrampolinesCarryTheirLayoutsNumbers) {
+    enum Frame { Accent, Black, Super };
+    struct Tr {
+        Vec3 at;
+        float width, min, max, boost, push;
+        bool legs = true;
+        Frame frame = Accent;
+    };
+    struct Case {
+        int index;
+        std::vector<Tr> tramps;
+    };
+    const Case cases[] = {
+        {0,
+         {{{4.8f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{10.4f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{16, 0.6f, 0}, 2.8f, 9, 15, 2.5f, 0}}},
+        {1,
+         {{{4.8f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{10.4f, 0.6f, 0}, 2.8f, 10, 16, 2.5f, 0},
+          {{19.6f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0}}},
+        {2,
+         {{{4.8f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{10, 0.6f, 0}, 2.8f, 10, 16, 2.5f, 0},
+          {{22, 0.45f, 0}, 2.6f, 9.5f, 16, 2.5f, 0, false},
+          {{30.2f, 0.45f, 0}, 2.6f, 10, 17, 2.5f, 0.5f, false}}},
+        {3,
+         {{{5.4f, 0.2f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{11.8f, 0.9f, 0}, 2.8f, 9.5f, 16, 2.5f, 0},
+          {{23.8f, 0.6f, 0}, 2.8f, 11, 17, 2.5f, 1.5f}}},
+        {4,
+         {{{4.8f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{15.6f, 0.6f, 0}, 2.8f, 10, 16, 2.5f, 0},
+          {{29.2f, 0.6f, 0}, 2.8f, 10, 16, 2.5f, 0}}},
+        {5,
+         {{{5.4f, 2.4f, 0}, 2.6f, 9, 15, 2.5f, 0, false},
+          {{15.6f, 2.6f, 0}, 2.6f, 9.5f, 16, 2.5f, 0},
+          {{23.6f, 2.6f, 0}, 2.6f, 10, 16, 2.5f, 0, false},
+          {{28.6f, 3.2f, 0}, 2.6f, 10, 17, 2.5f, 0.5f, false}}},
+        {6,
+         {{{17, 0.8f, 0}, 50, 6, 8, 0.5f, 0, true, Black}, {{16, 3.2f, 0}, 2.6f, 10, 16, 2.5f, 0}}},
+        {7,
+         {{{5.1f, 0, 0}, 2.8f, 9, 16, 2.5f, 0},
+          {{10.7f, -1.4f, 0}, 2.8f, 12, 21, 3.5f, 0, true, Super},
+          {{25.2f, 1.6f, 0}, 2.6f, 10, 17, 2.5f, 0, false},
+          {{34, -0.8f, 0}, 2.8f, 12, 21, 3.5f, 1, true, Super}}},
+        {8,
+         {{{5, -0.5f, 0}, 2.6f, 5.5f, 9, 1.5f, 0},
+          {{17.5f, 1, 0}, 2.6f, 6, 10, 1.5f, 0, false},
+          {{27, 0, 0}, 2.6f, 6, 10, 1.5f, 0.5f}}},
+        {9, {}},
+        {10, {{{5, 0.6f, 0}, 3.4f, 9.5f, 15, 2.5f, 0}}},
+        {Demo, {{{0, 0.6f, 0}, 3.4f, 10, 13.5f, 2.5f, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c.index));
+        Level* l = BuildAny(c.index);
+        auto tramps = All<Trampoline>(l);
+        ASSERT_EQ(tramps.size(), c.tramps.size());
+        for (size_t i = 0; i < tramps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Tr& want = c.tramps[i];
+            Trampoline* t = tramps[i];
+            Object* o = t->GetObject();
+            EXPECT_LT(glm::length(o->Position() - want.at), 1e-5f);
+            auto* bed = o->FindChild("MatCollider")->Get<BoxCollider>();
+            EXPECT_NEAR(bed->Size().x, want.width, 1e-6f);
+            EXPECT_EQ(t->MinBounce, want.min);
+            EXPECT_EQ(t->MaxBounce, want.max);
+            EXPECT_EQ(t->Boost, want.boost);
+            EXPECT_EQ(t->Push, want.push);
+            EXPECT_EQ(t->Restitution, 0.9f);
+            EXPECT_TRUE(std::isnan(t->TargetX));
+            EXPECT_EQ(t->TargetRise, 0.0f);
+            EXPECT_EQ(t->IsNet, want.frame == Black) << "only the circus net catches";
+            Color frame = want.frame == Black   ? LevelBuilder::MatBlack
+                          : want.frame == Super ? LevelBuilder::SuperTramp
+                                                : l->Info->Accent;
+            EXPECT_EQ(t->Glow, frame);
+            int legs = 0, rails = 0;
+            for (Object* ch : o->Children()) {
+                if (ColorOf(ch) == LevelBuilder::MatBlack &&
+                    ch->LocalScale() == Vec3(0.08f, 0.3f, 0.08f))
+                    ++legs;
+                if (ColorOf(ch) == frame && ch->LocalScale().y == 0.16f) ++rails;
+            }
+            EXPECT_EQ(legs > 0, want.legs);
+            EXPECT_EQ(rails, 4) << "two rails and two end caps in the frame colour";
+        }
+        Unload(l);
+    }
+}
+
+// Each fixed bar at its layout's grip point, its posts reaching down to the given bottom in
+// the given colour.
+TEST_F(LevelBuilderTest, FixedBarsStandWhereTheLayoutPutsThem) {
+    struct B {
+        Vec3 grip;
+        float postBottom;
+        const char* colour;  // null: the track's accent
+    };
+    struct Case {
+        int index;
+        std::vector<B> bars;
+    };
+    const Case cases[] = {
+        {1, {{{15.2f, 5.8f, 0}, 0, nullptr}, {{24.2f, 6.2f, 0}, 0, nullptr}}},
+        {2, {{{26.2f, 6.4f, 0}, -1, "#B98A5A"}}},
+        {4, {{{25.6f, 7, 0}, 0, "#9FD4FF"}}},
+        {5, {{{19.8f, 8.2f, 0}, 0, "#D9A520"}}},
+        {6, {{{26.5f, 8.2f, 0}, 0.8f, "#E8B64A"}}},
+        {7, {{{15.6f, 7.5f, 0}, 4.5f, nullptr}, {{29.8f, 8.6f, 0}, 5.6f, nullptr}}},
+        {8, {{{22, 8, 0}, 6.5f, nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c.index));
+        Level* l = BuildAny(c.index);
+        std::vector<Bar*> fixed;
+        for (Bar* b : Bar::All())
+            if (!b->Rb) fixed.push_back(b);
+        ASSERT_EQ(fixed.size(), c.bars.size());
+        for (size_t i = 0; i < fixed.size(); ++i) {
+            SCOPED_TRACE(i);
+            const B& want = c.bars[i];
+            Object* o = fixed[i]->GetObject();
+            EXPECT_LT(glm::length(o->Position() - want.grip), 1e-5f);
+            Color colour = want.colour ? Gfx::Hex(want.colour) : l->Info->Accent;
+            int posts = 0;
+            for (Object* ch : o->Children()) {
+                if (std::fabs(ch->LocalPosition().z) != 0.9f) continue;  // the posts
+                ++posts;
+                EXPECT_EQ(ColorOf(ch), colour);
+                Box b = BoxOf(ch);
+                EXPECT_NEAR(b.lo.y, want.postBottom, 1e-4f);
+                EXPECT_NEAR(b.hi.y, want.grip.y, 1e-4f);
+            }
+            EXPECT_EQ(posts, 2);
+        }
+        Unload(l);
+    }
+}
+
+// Movers and trapezes move by their layout's Init arguments: the body is where the motion law
+// puts it at the physics clock, at two different times.
+TEST_F(LevelBuilderTest, MoversAndTrapezesFollowTheirLayoutsMotion) {
+    struct M {
+        Vec3 origin, amp;
+        float period, phase;
+        Color attachment;  // of a piece the attachment hangs on the carrier
+    };
+    struct S {
+        Vec3 pivot;
+        float len, amp, period, phase;
+    };
+    struct Case {
+        int index;
+        std::vector<M> movers;
+        std::vector<S> swingers;
+    };
+    const Case cases[] = {
+        {2,
+         {{{22, 0.45f, 0}, {0, 0.25f, 0}, 2.4f, 0, Gfx::Hex("#FF5A5F")},
+          {{30.2f, 0.45f, 0}, {0, 0.3f, 0}, 2.1f, 1.3f, Gfx::Hex("#FF5A5F")}},
+         {}},
+        {5,
+         {{{5.4f, 2.4f, 0}, {0.9f, 0, 0}, 3.2f, 0, Gfx::Hex("#D9A520")},
+          {{23.6f, 2.6f, 0}, {0, 1, 0}, 2.6f, 1, Gfx::Hex("#D9A520")},
+          {{28.6f, 3.2f, 0}, {1.3f, 0, 0}, 3.6f, 2, Gfx::Hex("#D9A520")}},
+         {}},
+        {6, {}, {{{4.6f, 11.5f, 0}, 4.8f, 30, 3.2f, 0}, {{21, 12.5f, 0}, 4.8f, 35, 3.6f, 1}}},
+        {7, {{{25.2f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0, Gfx::Hex("#FF6B8A")}}, {}},
+        {8, {{{17.5f, 1, 0}, {1.2f, 0, 0}, 4, 0, LevelBuilder::Metal}}, {}},  // thruster nozzles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c.index));
+        Level* l = LevelBuilder::Build(c.index);
+        auto movers = All<Mover>(l);
+        auto swingers = All<Swinger>(l);
+        ASSERT_EQ(movers.size(), c.movers.size());
+        ASSERT_EQ(swingers.size(), c.swingers.size());
+        for (size_t i = 0; i < movers.size(); ++i) {
+            const M& want = c.movers[i];
+            Object* o = movers[i]->GetObject();
+            EXPECT_EQ(o->name, "Mover");
+            EXPECT_LT(glm::length(o->Position() - want.origin), 1e-5f) << "built at its origin";
+            EXPECT_EQ(movers[i]->Period(), want.period);
+            bool attached = false;
+            for (Object* ch : o->Children()) attached |= ColorOf(ch) == want.attachment;
+            EXPECT_TRUE(attached) << "mover " << i;
+        }
+        for (int steps : {1, 23}) {
+            Step(steps);
+            double t = Time::FixedTime;
+            for (size_t i = 0; i < movers.size(); ++i) {
+                const M& want = c.movers[i];
+                float s = static_cast<float>(std::sin(t * 2 * Pi / want.period + want.phase));
+                Vec3 p = movers[i]->Get<RigidBody>()->Position();
+                EXPECT_LT(glm::length(p - (want.origin + want.amp * s)), 1e-4f)
+                    << "mover " << i << " at " << t;
+            }
+            for (size_t i = 0; i < swingers.size(); ++i) {
+                const S& want = c.swingers[i];
+                float a = want.amp * Deg2Rad *
+                          static_cast<float>(std::sin(t * 2 * Pi / want.period + want.phase));
+                RigidBody* rb = swingers[i]->Get<RigidBody>();
+                Vec3 p = want.pivot + want.len * Vec3(std::sin(a), -std::cos(a), 0);
+                EXPECT_LT(glm::length(rb->Position() - p), 1e-4f) << "trapeze " << i << " at " << t;
+                EXPECT_NEAR(Angle(rb->Rotation(), AngleAxis(a * Rad2Deg, {0, 0, 1})), 0.0f, 0.01f);
+            }
+        }
+        Unload(l);
+    }
+}
+
+// The whole build draws from one generator seeded per track; the first random piece of a
+// track shows the seed (and that nothing drew before it).
+TEST_F(LevelBuilderTest, EachBuildDrawsFromItsOwnSeed) {
+    // Track 0 and the demo: the first draw places the first backyard tree at x0 + R(0, 4).
+    for (auto [index, seed, x0] : {std::tuple{0, 7919, -40.0f}, std::tuple{Demo, 3, -40.0f},
+                                   std::tuple{10, 11 * 7919, -40.0f}}) {
+        SCOPED_TRACE(Name(index));
+        Level* l = BuildAny(index);
+        LevelBuilder::Rng reference(static_cast<uint64_t>(seed));
+        float x = x0 + 4 * reference.Value();
+        bool found = false;
+        for (Object* o : l->GetObject()->Children())
+            if (ColorOf(o) == Gfx::Hex("#7A5232")) {
+                EXPECT_NEAR(o->Position().x, x, 1e-4f);
+                found = true;
+                break;
+            }
+        EXPECT_TRUE(found);
+        Unload(l);
+    }
+    // Track 2: the first foam fleck at x = 12, z drawn before its length.
+    {
+        Level* l = LevelBuilder::Build(2);
+        LevelBuilder::Rng reference(3 * 7919);
+        float z = -0.5f + 30.5f * reference.Value();
+        float length = 0.6f + 1.0f * reference.Value();
+        Object* foam = nullptr;
+        for (Object* o : l->GetObject()->Children())
+            if (ColorOf(o) == Gfx::Hex("#BFE9FF")) {
+                foam = o;
+                break;
+            }
+        ASSERT_NE(foam, nullptr);
+        EXPECT_NEAR(foam->Position().x, 12.0f, 1e-5f);
+        EXPECT_NEAR(foam->Position().z, z, 1e-4f);
+        EXPECT_NEAR(foam->LocalScale().x, length, 1e-5f);
         Unload(l);
     }
 }
