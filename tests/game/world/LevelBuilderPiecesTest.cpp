@@ -15,6 +15,7 @@
 #include "game/world/Gfx.h"
 #include "game/world/Level.h"
 #include "game/world/LevelBuilder.h"
+#include "game/world/Spin.h"
 #include "game/world/Surface.h"
 #include "game/world/Trampoline.h"
 #include "tests/support/PhysicsFixture.h"
@@ -25,16 +26,22 @@ namespace {
 
 // Opens the builder's pieces to the tests.
 struct Pieces : LevelBuilder {
+    using LevelBuilder::Asteroid;
     using LevelBuilder::BackyardDecor;
     using LevelBuilder::BarAt;
     using LevelBuilder::Building;
+    using LevelBuilder::ConstructionDecor;
     using LevelBuilder::Finish;
+    using LevelBuilder::IcePlatform;
     using LevelBuilder::Island;
     using LevelBuilder::Platform;
     using LevelBuilder::Posts;
+    using LevelBuilder::RooftopDecor;
+    using LevelBuilder::SpaceDecor;
     using LevelBuilder::Station;
     using LevelBuilder::SwingBar;
     using LevelBuilder::Tramp;
+    using LevelBuilder::Tree;
     using LevelBuilder::Water;
 };
 
@@ -365,6 +372,159 @@ TEST_F(LevelPiecesTest, BackyardTreesKeepClearOfTheHouse) {
         for (float x : trunks(false)) inYard |= x >= -14 && x <= -4;
     }
     EXPECT_TRUE(inYard);
+}
+
+// The random pieces draw in a fixed order. Each case seeds the generator, builds the piece and
+// replays the same draws from an identically seeded reference: a swapped pair of draws, a
+// missing or extra draw moves the pieces away from the replay.
+class DrawOrderTest : public LevelPiecesTest {
+protected:
+    static constexpr uint64_t Seed = 4242;
+
+    void SetUp() override {
+        LevelPiecesTest::SetUp();
+        Fresh();
+        LevelBuilder::rng = LevelBuilder::Rng(Seed);
+    }
+    float R(float a, float b) { return a + (b - a) * ref.Value(); }
+    static void ExpectAt(const Object* o, Vec3 pos, Vec3 scale) {
+        EXPECT_LT(glm::length(o->Position() - pos), 1e-4f) << o->name;
+        EXPECT_LT(glm::length(o->LocalScale() - scale), 1e-4f) << o->name;
+    }
+    static std::vector<Object*> Scaled(const std::vector<Object*>& objs, float sx, float sz) {
+        std::vector<Object*> out;
+        for (Object* o : objs)
+            if (o->LocalScale().x == sx && o->LocalScale().z == sz) out.push_back(o);
+        return out;
+    }
+
+    LevelBuilder::Rng ref{Seed};
+};
+
+TEST_F(DrawOrderTest, WaterFoamDrawsDepthLengthThenStep) {
+    Pieces::Water(0, 20, -0.2f);
+    auto foam = WithColor(Fresh(), Gfx::Hex("#BFE9FF"));
+    size_t i = 0;
+    for (float x = 0; x < 20; x += R(1.5f, 3), ++i) {
+        float z = R(-0.5f, 30), length = R(0.6f, 1.6f);
+        ASSERT_LT(i, foam.size());
+        ExpectAt(foam[i], {x, -0.19f, z}, {length, 0.02f, 0.12f});
+    }
+    EXPECT_EQ(i, foam.size());
+}
+
+TEST_F(DrawOrderTest, AsteroidBouldersDrawOffsetDepthThenSize) {
+    Pieces::Asteroid(10.5f, 13.5f, 2, Gfx::Hex("#7A7570"));
+    auto boulders = WithColor(Fresh(), Gfx::Shade(Gfx::Hex("#7A7570"), 0.65f));
+    ASSERT_EQ(boulders.size(), 4u);
+    for (Object* b : boulders) {
+        float dx = R(-1.2f, 1.2f), z = R(0.3f, 1.6f), size = R(0.2f, 0.45f);
+        ExpectAt(b, {12 + dx, 1.95f, z}, Vec3(size));
+    }
+}
+
+TEST_F(DrawOrderTest, IciclesDrawLengthThenStep) {
+    Pieces::IcePlatform(8.6f, 12.2f, 2.2f);
+    auto icicles = Scaled(Fresh(), 0.08f, 0.08f);
+    size_t i = 0;
+    for (float x = 8.8f; x < 12.1f; x += R(0.3f, 0.6f), ++i) {
+        float length = R(0.2f, 0.5f);
+        ASSERT_LT(i, icicles.size());
+        ExpectAt(icicles[i], {x, 1.4f, -0.9f}, {0.08f, length, 0.08f});
+    }
+    EXPECT_EQ(i, icicles.size());
+}
+
+TEST_F(DrawOrderTest, TreeDrawsLeafTintThenCrownSize) {
+    Pieces::Tree(3, 1, 2.2f, 2.5f);
+    auto made = Fresh();
+    ASSERT_EQ(made.size(), 3u);
+    float t = R(0, 1), s = R(1.8f, 2.8f);
+    Color leaf = LevelBuilder::Blend(Gfx::Hex("#3E9E4A"), Gfx::Hex("#7AC74F"), t);
+    ExpectAt(made[1], {3, 3.5f + 0.35f * s, 2.2f}, Vec3(s));
+    EXPECT_EQ(ColorOf(made[1]), leaf);
+    ExpectAt(made[2], {3 + 0.3f * s, 3.5f + 0.1f * s, 2.0f}, Vec3(0.7f * s));
+    EXPECT_EQ(ColorOf(made[2]), Gfx::Shade(leaf, 0.9f));
+}
+
+TEST_F(DrawOrderTest, BuildingWindowsLightRowByRow) {
+    Color wall = Gfx::Hex("#4B4F6B");
+    Pieces::Building(0, 4, 0, wall);
+    auto windows = Scaled(Fresh(), 0.55f, 0.04f);
+    ASSERT_EQ(windows.size(), 21u);  // seven rows of three
+    for (Object* w : windows) {
+        bool lit = ref.Value() < 0.4f;
+        EXPECT_EQ(ColorOf(w), lit ? Gfx::Hex("#FFD27A") : Gfx::Shade(wall, 0.6f));
+    }
+}
+
+TEST_F(DrawOrderTest, SkylineDrawsTowerThenItsTenTries) {
+    Pieces::RooftopDecor(0, 12);
+    auto made = Fresh();
+    std::vector<Object*> towers;  // of any width, all 4 deep
+    for (Object* o : made)
+        if (o->LocalScale().z == 4) towers.push_back(o);
+    auto lights = WithColor(made, Gfx::Hex("#FFD27A"));
+    size_t t = 0, w = 0;
+    for (float x = 0; x < 12; x += R(3, 6), ++t) {
+        float z = R(8, 34), h = R(8, 28), width = R(3, 6);
+        Color c = LevelBuilder::Blend(Gfx::Hex("#252B45"), Gfx::Hex("#3A3556"), R(0, 1));
+        ASSERT_LT(t, towers.size());
+        ExpectAt(towers[t], {x, h / 2 - 13, z}, {width, h + 24, 4});
+        EXPECT_EQ(ColorOf(towers[t]), c);
+        for (int k = 0; k < 10; ++k) {
+            if (ref.Value() >= 0.55f) continue;
+            float wx = R(-0.4f * width, 0.4f * width), wy = R(h - 25, h - 14);
+            ASSERT_LT(w, lights.size());
+            ExpectAt(lights[w++], {x + wx, wy, z - 2.02f}, {0.5f, 0.7f, 0.04f});
+        }
+    }
+    EXPECT_EQ(t, towers.size());
+    EXPECT_EQ(w, lights.size());
+}
+
+TEST_F(DrawOrderTest, ConesThenSandThenClouds) {
+    Pieces::ConstructionDecor(0, 20);
+    auto made = Fresh();
+    auto cones = WithColor(made, Gfx::Hex("#FF7A1A"));
+    auto sand = WithColor(made, Gfx::Hex("#D8B26E"));
+    size_t c = 0, p = 0;
+    for (float x = 0; x < 20; x += R(3, 7), ++c) {
+        float z = R(2, 4);
+        ASSERT_LT(c, cones.size());
+        ExpectAt(cones[c], {x, 0.3f, z}, {0.35f, 0.3f, 0.35f});
+        if (ref.Value() < 0.4f) {
+            float sz = R(5, 9), sw = R(3, 5), sh = R(1.5f, 2.5f);
+            ASSERT_LT(p, sand.size());
+            ExpectAt(sand[p++], {x + 1.5f, 0, sz}, {sw, sh, 3});
+        }
+    }
+    EXPECT_EQ(c, cones.size());
+    EXPECT_EQ(p, sand.size());
+    // The clouds come after every cone: their first puff follows the cones' draws.
+    std::vector<Object*> puffs;
+    for (Object* o : WithColor(made, Color(1, 1, 1, 1)))
+        if (o->Get<MeshRenderer>()->CastShadows == false) puffs.push_back(o);
+    ASSERT_FALSE(puffs.empty());
+    float y = R(16, 22), z = R(40, 60), s = R(1.5f, 2.2f);
+    ExpectAt(puffs[0], {0, y, z}, {3 * s, 1.6f * s, 2 * s});
+}
+
+TEST_F(DrawOrderTest, SpaceRocksDrawPlaceSizeThenSpin) {
+    Pieces::SpaceDecor(0, 30);
+    std::vector<Spin*> spins;
+    for (Object* o : Fresh())
+        if (Spin* sp = o->Get<Spin>()) spins.push_back(sp);
+    size_t i = 0;
+    for (float x = 0; x < 30; x += R(6, 12), ++i) {
+        float y = R(-10, 14), z = R(8, 30);
+        float sx = R(0.6f, 2), sy = R(0.5f, 1.6f), sz = R(0.6f, 2);
+        float wx = R(-10, 10), wy = R(-15, 15), wz = R(-10, 10);
+        ASSERT_LT(i, spins.size());
+        ExpectAt(spins[i]->GetObject(), {x, y, z}, {sx, sy, sz});
+        EXPECT_LT(glm::length(spins[i]->Speed - Vec3(wx, wy, wz)), 1e-4f);
+    }
+    EXPECT_EQ(i, spins.size());
 }
 
 }  // namespace
