@@ -94,10 +94,20 @@ std::optional<std::array<RemoteConfig::MapInfoSnapshot, 11>>& Snap() {
     return snap;
 }
 
-std::string LineBreaks(std::string text) {
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-        text.replace(at, 2, "\n");
-    return text;
+// A backslash followed by n becomes a line break. Built by appending: GCC 12 at -O3 takes an
+// in-place replace for overlapping copies and refuses to build.
+std::string LineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 void SetColor(const std::string& text, Color& field) {
