@@ -85,20 +85,27 @@ ScriptParse ParseScript(const std::string& text) {
 void ScriptPlayer::Feed(double runTime) {
     for (Ctl c : lift) GameInput::UiPress(c, false);
     lift.clear();
+    auto unlift = [&](Ctl c) { lift.erase(std::remove(lift.begin(), lift.end(), c), lift.end()); };
     // A tiny tolerance: frame times add up in floating point.
     while (next < steps.size() && steps[next].Time <= runTime + 1e-6) {
         const ScriptStep& s = steps[next++];
+        bool& h = held[static_cast<size_t>(InputState::Index(s.Control))];
         switch (s.Act) {
             case ScriptStep::Action::Press:
+                // A held button cannot go down again: the hold goes on.
+                if (h) break;
                 GameInput::UiPress(s.Control, true);
                 lift.push_back(s.Control);
                 break;
             case ScriptStep::Action::Hold:
+                h = true;
                 GameInput::UiPress(s.Control, true);
+                unlift(s.Control);
                 break;
             case ScriptStep::Action::Release:
+                h = false;
                 GameInput::UiPress(s.Control, false);
-                lift.erase(std::remove(lift.begin(), lift.end(), s.Control), lift.end());
+                unlift(s.Control);
                 break;
         }
     }

@@ -2,13 +2,15 @@
 // Input scripts: timed presses, holds and releases of the controls, fed through the on-screen
 // buttons' path as a player's fingers would.
 //
-// One step a line: "T press C" (down for one frame), "T hold C", "T release C", with T the
-// seconds of game time since the run started and C one of tuck, arch, straight, twist, grab,
-// reset. "#" starts a comment; blank lines are skipped.
+// One step a line: "T press C" (down for one frame; nothing while C is held), "T hold C",
+// "T release C", with T the seconds of game time since the run started and C one of tuck,
+// arch, straight, twist, grab, reset. "#" starts a comment; blank lines are skipped.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "game/core/Ctl.h"
+#include "game/core/InputState.h"
 
 namespace tw {
 
@@ -45,7 +47,8 @@ public:
 private:
     std::vector<ScriptStep> steps;
     size_t next = 0;
-    std::vector<Ctl> lift;
+    std::vector<Ctl> lift;  // pressed for one frame: up again at the next call
+    std::array<bool, InputState::Count> held{};
 };
 
 }  // namespace tw

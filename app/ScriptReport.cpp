@@ -37,7 +37,7 @@ ScriptReport::~ScriptReport() {
 
 void ScriptReport::Watch(const GameManager& gm) {
     const PlayerController* p = gm.Player;
-    if (!p || p == counted || p->State() != PlayerState::Crashed) return;
+    if (!p || counted == p || p->State() != PlayerState::Crashed) return;
     counted = p;
     crashes.push_back(p->CrashReason());
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Ref.h"
+
 namespace tw {
 
 class GameManager;
@@ -27,7 +29,9 @@ public:
 private:
     std::vector<std::string> tricks;
     std::vector<std::string> crashes;
-    const PlayerController* counted = nullptr;  // athlete whose crash is already noted
+    // The athlete whose crash is already noted. Weak: a later athlete may be built where a
+    // destroyed one lived, and must not pass for it.
+    Ref<const PlayerController> counted;
     int token = 0;
 };
 

@@ -212,8 +212,7 @@ std::string PlayerController::DebugJoints() const {
     std::string out;
     char buf[96];
     for (const auto& d : drives) {
-        float rel = ZAngle(d->Child->Rotation()) - ZAngle(d->Parent->Rotation());
-        rel = -WrapSigned(-rel);  // (−180, 180]
+        const float rel = WrapSigned(ZAngle(d->Child->Rotation()) - ZAngle(d->Parent->Rotation()));
         std::snprintf(buf, sizeof buf, "%s=%.0f/%.0f h%.0f ", d->Child->GetObject()->name.c_str(),
                       rel, d->Target, d->Joint->Angle());
         out += buf;

@@ -212,6 +212,7 @@ private:
     bool TwistSettled() const;
 
     static float ZAngle(Quat q);
+    /// d in degrees wrapped into (−180, 180].
     static float WrapSigned(float d);
 
     static inline std::shared_ptr<const PhysicMaterial> bodyMaterial;

@@ -244,7 +244,7 @@ bool PlayerController::UpdateAir(float dt) {
 }
 
 void PlayerController::SelfRight(float w, float dt) {
-    float a = -WrapSigned(-TorsoAngle());  // (−180, 180], 0 upright
+    float a = WrapSigned(TorsoAngle());  // (−180, 180], 0 upright: head down turns forward
     float target = Clamp(-a * Deg2Rad * 3.5f, -5.0f, 5.0f);
     AddBodySpin(std::min(1.0f, 4 * dt) * (target - w));
 }

@@ -230,9 +230,12 @@ void ScenarioFixture::Press(Ctl c) {
 }
 void ScenarioFixture::Hold(Ctl c) {
     GameInput::UiPress(c, true);
+    // Held from now on, even when pressed in the same frame.
+    lift.erase(std::remove(lift.begin(), lift.end(), c), lift.end());
 }
 void ScenarioFixture::Release(Ctl c) {
     GameInput::UiPress(c, false);
+    lift.erase(std::remove(lift.begin(), lift.end(), c), lift.end());
 }
 
 void ScenarioFixture::Play(const std::string& scriptText) {

@@ -90,6 +90,17 @@ TEST_F(AthleteBodyTest, PoseSplitsTheHipsAndDrivesAreWrittenOnlyWhenTheyChange) 
         EXPECT_NEAR(dr->Joint->Spring().Spring, dr->Inertia * dr->Freq * dr->Freq / 16, 1e-3f);
 }
 
+TEST_F(AthleteBodyTest, DebugLineListsEveryJointThenTheTorsoSpin) {
+    PlayerController* p = StandOnPlatform();
+    // Half a turn of the near upper arm against the torso reads +180, the top of the range.
+    p->Parts()[3]->SetRotation(Quat(0, 0, 0, 1));
+    const std::string line = p->DebugJoints();
+    EXPECT_EQ(line.rfind("Torso=0/0 h", 0), 0u) << line;
+    EXPECT_NE(line.find(" UpperArm0=180/8 h"), std::string::npos) << line;
+    EXPECT_NE(line.find(" Shin1=0/0 h"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 11), " torsoW=0.0") << line;
+}
+
 TEST_F(AthleteBodyTest, BodySpinTurnsTheWholeBodyWithoutMovingItsCentre) {
     NewLevel(Vec3(0, 5, 0));
     PlayerController* p = Start(true);

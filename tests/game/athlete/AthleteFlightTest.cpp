@@ -43,6 +43,44 @@ TEST_F(AthleteFlightTest, ArchAfterABounceIsABackSomersault) {
     EXPECT_EQ(Tricks.back().rfind("Сальто назад", 0), 0u) << Tricks.back();
 }
 
+// Turned still in the air with no control held, the athlete rights itself along the shorter
+// way, at 3.5 rad/s per radian off upright up to 5 rad/s; exactly head down it turns forward.
+TEST_F(AthleteFlightTest, SelfRightingTurnsTheShorterWayHeadDownForward) {
+    // The body's spin after one step from rest, turned rigidly by deg about its centre of mass.
+    auto spinAfterStep = [&](float deg) {
+        NewLevel(Vec3(0, 20, 0));
+        PlayerController* p = Start(true);
+        // Half a turn written exactly: the torso then reads 180, not a hair either side.
+        const Quat q = deg == 180 ? Quat(0, 0, 0, 1) : AngleAxis(deg, Vec3(0, 0, 1));
+        const Vec3 c = p->Com();
+        for (RigidBody* rb : p->Parts()) {
+            rb->SetPosition(c + q * (rb->Position() - c));
+            rb->SetRotation(q * rb->Rotation());
+            rb->SetVelocity(Vec3(0.0f));
+            rb->SetAngularVelocity(Vec3(0.0f));
+        }
+        EXPECT_NEAR(p->TorsoAngle(), deg, 1e-3f);
+        Step();
+        return p->BodyOmega();
+    };
+    // Upright nothing rights it: what is left is the limbs moving into the relaxed pose, the
+    // same whichever way the body is turned.
+    const float limbs = spinAfterStep(0);
+    const float k = 4 * FrameDt;  // min(1, 4·dt)
+    struct Row {
+        float deg;     // torso turn, counter-clockwise (backward)
+        float dOmega;  // the step's spin change: k · target
+    } rows[] = {{30, -k * 30 * Deg2Rad * 3.5f},
+                {90, -k * 5},
+                {180, -k * 5},
+                {270, k * 5},
+                {330, k * 30 * Deg2Rad * 3.5f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.deg);
+        EXPECT_NEAR(spinAfterStep(r.deg) - limbs, r.dOmega, 0.01f);
+    }
+}
+
 // A trampoline at x = 0 and the athlete dropped onto it from a height, upright.
 class DropTest : public AthleteScenario {
 protected:
