@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -79,10 +80,19 @@ struct PhysicsWorld::Impl {
         Vec3 impulse;        // on a
     };
 
-    // Sweeps a body's swept sphere along its step and keeps the first surface it would enter.
+    // Sweeps one shape of a body along its coming step and keeps the first surface it would
+    // enter.
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-        SweepCallback(const btCollisionObject* me, const Impl* impl, btVector3 from, btVector3 to)
-            : ClosestConvexResultCallback(from, to), me(me), impl(impl) {
+        SweepCallback(const btRigidBody* me, const Impl* impl, const btTransform& from,
+                      const btTransform& to, const btVector3& comFrom, const btVector3& comTo,
+                      const btVector3& v, const btVector3& w)
+            : ClosestConvexResultCallback(from.getOrigin(), to.getOrigin()),
+              me(me),
+              impl(impl),
+              comFrom(comFrom),
+              comTo(comTo),
+              v(v),
+              w(w) {
             m_collisionFilterGroup = me->getBroadphaseHandle()->m_collisionFilterGroup;
             m_collisionFilterMask = me->getBroadphaseHandle()->m_collisionFilterMask;
         }
@@ -98,19 +108,52 @@ struct PhysicsWorld::Impl {
             btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                               r.m_hitNormalLocal;
-            // Motion along or away from the surface is never stopped, nor a sphere that starts
-            // touching: it was stopped there last step and the contact now holds it.
-            if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
-            if (r.m_hitFraction <= 1e-4f) return 1;
+            // A touching point that moves along or away from the surface (the body's turn
+            // included) needs nothing.
+            btVector3 com = comFrom.lerp(comTo, r.m_hitFraction);
+            if (n.dot(v + w.cross(r.m_hitPointLocal - com)) >= 0) return 1;
+            otherChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
         }
-        const btCollisionObject* me;
+        const btRigidBody* me;
         const Impl* impl;
+        btVector3 comFrom, comTo, v, w;
+        int otherChild = -1;
+    };
+
+    // The Bullet world, whose predictive contacts are the engine's continuous collision.
+    struct World : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        PhysicsWorld* owner = nullptr;
+        void createPredictiveContacts(btScalar dt) override {
+            releasePredictiveContacts();
+            owner->AddSpeculativeContacts(dt);
+        }
+        btPersistentManifold* NewPredictiveManifold(const btCollisionObject* a,
+                                                    const btCollisionObject* b) {
+            btPersistentManifold* m = m_dispatcher1->getNewManifold(a, b);
+            m_predictiveManifolds.push_back(m);
+            return m;
+        }
+        void ReleasePredictive() { releasePredictiveContacts(); }
+        // The angular speed limit holds in the integration itself: each body turns by the
+        // speed it is left with, and its joints see the turn they were solved for.
+        void integrateTransforms(btScalar dt) override {
+            owner->ClampSpin();
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+        }
+        bool IsPredictive(const btPersistentManifold* m) const {
+            for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+                if (m_predictiveManifolds[i] == m) return true;
+            return false;
+        }
+        ~World() override { releasePredictiveContacts(); }
     };
 
     explicit Impl(PhysicsWorld* w)
         : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         filter.owner = w;
+        world.owner = w;
     }
 
     static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -139,7 +182,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     Solver solver;
-    btDiscreteDynamicsWorld world;
+    World world;
     Filter filter;
     bool aabbsStale = false;
 
@@ -148,8 +191,14 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previousPairs;  // last step's
     std::vector<Pair> exits;
     std::vector<ContactPoint> pointsA, pointsB;
-    std::vector<int> group;  // jointed groups for the swept clamp
-    std::vector<float> groupFraction;
+    // Surfaces the fast bodies already touch, for their contacts set up ahead of time.
+    struct Touch {
+        RigidBody* body;
+        const btCollisionObject* other;
+        btVector3 normal;  // from the surface toward the body
+        int child, otherChild;
+    };
+    std::vector<Touch> touching;
 };
 
 PhysicsWorld::PhysicsWorld() : previous(current), impl(std::make_unique<Impl>(this)) {
@@ -453,6 +502,12 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
 
 // --- the step ---
 
+namespace {
+// A step that can move some point of a body further than this (or than its thinnest
+// half-dimension) gets contacts ahead of time; their probes start this far outside the body.
+constexpr float ContactSlack = 0.02f;
+}  // namespace
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
     BeforeStep(dt);
@@ -504,12 +559,20 @@ void PhysicsWorld::BeforeStep(float dt) {
         rb->setAngularVelocity(w);
         b->preVelocity = bt::ToVec3(v);
         b->preAngularVelocity = bt::ToVec3(w);
-        b->preComPosition = bt::ToVec3(rb->getWorldTransform().getOrigin());
-        b->preComRotation = bt::Rotation(rb->getWorldTransform());
     }
     for (HingeJoint* j : joints)
         if (j->constraint) j->Drive(dt);
     impl->world.getSolverInfo().m_numIterations = iterations;
+}
+
+void PhysicsWorld::ClampSpin() {
+    for (RigidBody* b : bodies) {
+        if (!b->inWorld || b->kinematic) continue;
+        btRigidBody* rb = b->body.get();
+        btVector3 w = rb->getAngularVelocity();
+        float maxW = b->maxAngularVelocity;
+        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+    }
 }
 
 void PhysicsWorld::AfterTick(float) {
@@ -526,64 +589,171 @@ void PhysicsWorld::AfterTick(float) {
             }
             b->preVelocity = bt::ToVec3(rb->getLinearVelocity());
             b->preAngularVelocity = bt::ToVec3(rb->getAngularVelocity());
-            continue;
         }
-        b->sweepFraction = 1.0f;
-        if (b->continuous && b->sweptRadius > 0 && !b->colliders.empty()) {
-            btVector3 from = bt::ToBt(b->preComPosition);
-            btTransform to = rb->getWorldTransform();
-            btVector3 motion = to.getOrigin() - from;
-            float threshold = b->sweptRadius / 0.7f;  // the thinnest half-dimension
-            if (motion.length2() > threshold * threshold) {
-                btSphereShape sphere(b->sweptRadius);
-                btTransform t0(to.getBasis(), from);
-                Impl::SweepCallback cb(rb, impl.get(), from, to.getOrigin());
-                impl->world.convexSweepTest(&sphere, t0, to, cb, 0);
-                if (cb.hasHit() && cb.m_closestHitFraction < 1)
-                    b->sweepFraction = cb.m_closestHitFraction;
-            }
-        }
-        btVector3 w = rb->getAngularVelocity();
-        float maxW = b->maxAngularVelocity;
-        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
     }
-    ClampSweptMotion();
     CollectContacts();
 }
 
-void PhysicsWorld::ClampSweptMotion() {
-    // A swept body stops where it would enter a surface. Bodies joined to it stop at the same
-    // point of the step (the whole jointed group takes the shorter step), or their joints
-    // would be pulled open by a step's worth of motion.
+void PhysicsWorld::AddSpeculativeContacts(float dt) {
+    // A fast body's shapes are swept along the step it is about to take. Where one would enter
+    // a surface, contacts are put there ahead of time, as far away as the surface still is:
+    // the solver then lets the body close that gap in this step and no more, together with
+    // its joints, so nothing passes through and nothing is moved behind the solver's back.
     Impl& m = *impl;
+    m.touching.clear();
     bool any = false;
-    for (RigidBody* b : bodies) any |= b->inWorld && !b->kinematic && b->sweepFraction < 1;
+    for (RigidBody* b : bodies) {
+        b->fast = false;
+        if (!b->inWorld || b->kinematic || !b->continuous || b->thinnest <= 0 ||
+            b->colliders.empty())
+            continue;
+        btRigidBody* rb = b->body.get();
+        btVector3 v = rb->getLinearVelocity() + rb->getGravity() * rb->getLinearFactor() * dt;
+        float travel = (v.length() + rb->getAngularVelocity().length() * b->reach) * dt;
+        b->fast = travel > std::min(b->thinnest, ContactSlack);
+        any |= b->fast;
+    }
     if (!any) return;
-    m.group.resize(bodies.size());
-    for (size_t i = 0; i < bodies.size(); ++i) m.group[i] = static_cast<int>(i);
-    auto root = [&m](int i) {
-        while (m.group[i] != i) i = m.group[i] = m.group[m.group[i]];
-        return i;
+    // Surfaces a fast body already touches: it may be turning into them, which no sweep sees
+    // (a shape starting in contact has no first hit).
+    for (int i = 0; i < m.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        if (man->getNumContacts() == 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            const btCollisionObject* me = side == 0 ? man->getBody0() : man->getBody1();
+            if (me->getUserIndex() != BodyTag) continue;
+            auto* b = static_cast<RigidBody*>(me->getUserPointer());
+            if (!b->fast) continue;
+            const btManifoldPoint& pt = man->getContactPoint(0);
+            // Bullet's normal points from body 1 toward body 0.
+            btVector3 n = side == 0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+            m.touching.push_back({b, side == 0 ? man->getBody1() : man->getBody0(), n,
+                                  side == 0 ? pt.m_index0 : pt.m_index1,
+                                  side == 0 ? pt.m_index1 : pt.m_index0});
+        }
+    }
+    for (RigidBody* b : bodies)
+        if (b->fast) AddSpeculativeContacts(b, dt);
+}
+
+namespace {
+// Points of a shape (its own frame) that can lead it into a surface facing `toward` (also in
+// the shape's frame): a box's corners, a capsule's two cap tips, a sphere's nearest point.
+int LeadingPoints(const btConvexShape* shape, const btVector3& toward, btVector3* out) {
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            auto* box = static_cast<const btBoxShape*>(shape);
+            for (int i = 0; i < 8; ++i) box->getVertex(i, out[i]);
+            return 8;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis(0, 0, 0);
+            axis[cap->getUpAxis()] = cap->getHalfHeight();
+            btVector3 tip = toward.normalized() * cap->getRadius();
+            out[0] = axis + tip;
+            out[1] = -axis + tip;
+            return 2;
+        }
+        default:
+            out[0] = shape->localGetSupportingVertex(toward);
+            return 1;
+    }
+}
+}  // namespace
+
+void PhysicsWorld::AddSpeculativeContacts(RigidBody* b, float dt) {
+    btRigidBody* rb = b->body.get();
+    // The unconstrained step: velocity plus this step's gravity.
+    const btVector3 v = rb->getLinearVelocity() + rb->getGravity() * rb->getLinearFactor() * dt;
+    const btVector3 w = rb->getAngularVelocity();
+    const btTransform from = rb->getWorldTransform();
+    btTransform to;
+    btTransformUtil::integrateTransform(from, v, w, dt, to);
+    const btScalar reachThisStep = (v.length() + w.length() * b->reach) * dt;
+
+    struct Found {
+        btVector3 onShape, onSurface, normal;
+        btScalar gap;
     };
-    for (HingeJoint* j : joints) {
-        if (!j->constraint || !j->bodyB || j->bodyA->kinematic || j->bodyB->kinematic) continue;
-        m.group[root(static_cast<int>(j->bodyA->slot))] = root(static_cast<int>(j->bodyB->slot));
-    }
-    m.groupFraction.assign(bodies.size(), 1.0f);
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        float& f = m.groupFraction[root(static_cast<int>(i))];
-        f = std::min(f, bodies[i]->sweepFraction);
-    }
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        RigidBody* b = bodies[i];
-        float f = m.groupFraction[root(static_cast<int>(i))];
-        if (f >= 1 || !b->inWorld || b->kinematic) continue;
-        btTransform t = b->body->getWorldTransform();
-        Vec3 p = glm::mix(b->preComPosition, bt::Origin(t), f);
-        Quat q = glm::slerp(b->preComRotation, bt::Rotation(t), f);
-        t = bt::MakeTransform(p, q);
-        b->body->setWorldTransform(t);
-        b->body->setInterpolationWorldTransform(t);
+    // Contacts of one shape with one surface: where its leading points' paths cross the
+    // surface, each as far from it as the point is now. (One point alone would let the shape
+    // pivot on it and swing the rest through.)
+    auto contact = [&](const btConvexShape* shape, const btTransform& local, int index,
+                       const btCollisionObject* other, int otherChild, const btVector3& normal,
+                       const Found* fallback) {
+        btTransform t0 = from * local;
+        btVector3 lead[8];
+        int n = LeadingPoints(shape, t0.getBasis().transpose() * -normal, lead);
+        Found found[9];
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            // Straight toward the surface, from a little outside the point (one resting on the
+            // surface still meets it), as far as any point of the body can go in a step. A
+            // point moving away gets its contact too: the solve may turn it back.
+            btVector3 p0 = t0 * lead[i];
+            btVector3 start = p0 + normal * ContactSlack, end = p0 - normal * reachThisStep;
+            btCollisionWorld::ClosestRayResultCallback ray(start, end);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
+                                            btTransform(btQuaternion::getIdentity(), end),
+                                            const_cast<btCollisionObject*>(other),
+                                            other->getCollisionShape(), other->getWorldTransform(),
+                                            ray);
+            if (!ray.hasHit()) continue;
+            btVector3 nrm = ray.m_hitNormalWorld.normalized();
+            btScalar gap = std::max(btScalar(0), (p0 - ray.m_hitPointWorld).dot(nrm));
+            found[count++] = {p0, ray.m_hitPointWorld, nrm, gap};
+        }
+        if (count == 0 && fallback) found[count++] = *fallback;
+        const Collider* c0 = ColliderOf(rb, index);
+        const Collider* c1 = ColliderOf(other, otherChild);
+        const PhysicMaterial& m0 = c0 ? c0->EffectiveMaterial() : PhysicMaterial::Default();
+        const PhysicMaterial& m1 = c1 ? c1->EffectiveMaterial() : PhysicMaterial::Default();
+        btPersistentManifold* manifold = nullptr;
+        for (int i = 0; i < count; ++i) {
+            // A manifold holds four points.
+            if (i % 4 == 0) manifold = impl->world.NewPredictiveManifold(rb, other);
+            const Found& f = found[i];
+            btManifoldPoint pt(from.invXform(f.onShape),
+                               other->getWorldTransform().invXform(f.onSurface), f.normal, f.gap);
+            pt.m_positionWorldOnA = f.onShape;
+            pt.m_positionWorldOnB = f.onSurface;
+            pt.m_index0 = index;
+            pt.m_index1 = otherChild;
+            pt.m_combinedFriction = PhysicMaterial::CombinedFriction(m0, m1);
+            pt.m_combinedRestitution = 0;
+            manifold->addManifoldPoint(pt, true);
+        }
+    };
+    auto sweep = [&](const btCollisionShape* child, const btTransform& local, int index) {
+        if (!child->isConvex()) return;
+        auto* shape = static_cast<const btConvexShape*>(child);
+        btTransform t0 = from * local, t1 = to * local;
+        Impl::SweepCallback cb(rb, impl.get(), t0, t1, from.getOrigin(), to.getOrigin(), v, w);
+        impl->world.convexSweepTest(shape, t0, t1, cb, 0);
+        const btCollisionObject* swept = cb.hasHit() ? cb.m_hitCollisionObject : nullptr;
+        if (swept) {
+            // Should no leading point meet it (an edge of the surface met first), the swept
+            // contact itself.
+            btVector3 at = cb.m_hitPointWorld;
+            btVector3 normal = cb.m_hitNormalWorld.normalized();
+            btVector3 com = from.getOrigin().lerp(to.getOrigin(), cb.m_closestHitFraction);
+            btVector3 onShape = at - (v + w.cross(at - com)) * (cb.m_closestHitFraction * dt);
+            Found edge{onShape, at, normal, std::max(btScalar(0), (onShape - at).dot(normal))};
+            contact(shape, local, index, swept, cb.otherChild, normal,
+                    cb.m_closestHitFraction > 1e-4f ? &edge : nullptr);
+        }
+        for (const Impl::Touch& t : impl->touching)
+            if (t.body == b && t.child == index && t.other != swept)
+                contact(shape, local, index, t.other, t.otherChild, t.normal, nullptr);
+    };
+    const btCollisionShape* shape = rb->getCollisionShape();
+    if (shape->isCompound()) {
+        auto* cs = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < cs->getNumChildShapes(); ++i)
+            sweep(cs->getChildShape(i), cs->getChildTransform(i), i);
+    } else {
+        sweep(shape, btTransform::getIdentity(), 0);
     }
 }
 
@@ -596,11 +766,15 @@ void PhysicsWorld::CollectContacts() {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
         int n = man->getNumContacts();
         if (n == 0) continue;
+        // A contact set up ahead of time touches once the solver had to push on it: the body
+        // closed the gap in this step.
+        bool predictive = m.world.IsPredictive(man);
         const btCollisionObject* o0 = man->getBody0();
         const btCollisionObject* o1 = man->getBody1();
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
-            if (pt.getDistance() > ContactOffset) continue;
+            if (predictive ? pt.getAppliedImpulse() <= 0 : pt.getDistance() > ContactOffset)
+                continue;
             Collider* c0 = ColliderOf(o0, pt.m_index0);
             Collider* c1 = ColliderOf(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -615,10 +789,13 @@ void PhysicsWorld::CollectContacts() {
             r.order = order++;
             r.a = swap ? c1 : c0;
             r.b = swap ? c0 : c1;
-            r.point.Point = 0.5f * (bt::ToVec3(pt.getPositionWorldOnA()) +
-                                    bt::ToVec3(pt.getPositionWorldOnB()));
+            // (A contact set up ahead of time knows the shape's point only as it was before
+            // the step: the surface point is where they meet.)
+            r.point.Point = predictive ? bt::ToVec3(pt.getPositionWorldOnB())
+                                       : 0.5f * (bt::ToVec3(pt.getPositionWorldOnA()) +
+                                                 bt::ToVec3(pt.getPositionWorldOnB()));
             r.point.Normal = swap ? -normal0 : normal0;
-            r.point.Separation = pt.getDistance();
+            r.point.Separation = predictive ? 0.0f : pt.getDistance();
             r.impulse = swap ? -impulse0 : impulse0;
             m.raw.push_back(r);
         }
@@ -672,6 +849,7 @@ void PhysicsWorld::CollectContacts() {
             m.exits.push_back(e);
         }
     }
+    m.world.ReleasePredictive();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The Bullet world behind the loop: gravity, solver defaults, the fixed step with its kinematic
-// moves, joint drives, continuous sweeps, angular speed limits and contact reports, ray casts,
-// and the interpolated poses shown between steps.
+// moves, joint drives, contacts set up ahead of time for fast bodies, angular speed limits and
+// contact reports, ray casts, and the interpolated poses shown between steps.
 //
 // Contact reports: for every pair of touching colliders, OnContactEnter on the step the pair
 // begins, OnContactStay on every later step while it lasts, OnContactExit on the step after it
@@ -90,7 +90,9 @@ private:
     void RefreshPairs(Collider* c);
     void BeforeStep(float dt);
     void AfterTick(float dt);
-    void ClampSweptMotion();
+    void ClampSpin();
+    void AddSpeculativeContacts(float dt);
+    void AddSpeculativeContacts(RigidBody* b, float dt);
     void CollectContacts();
     void DeliverContacts();
     bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;

@@ -312,7 +312,7 @@ void RigidBody::Rebuild() {
     btVector3 w = body->getAngularVelocity();
 
     // Shapes, placed relative to this object (unscaled frame).
-    float thinnest = 0;
+    thinnest = 0;
     float totalVolume = 0;
     for (Collider* c : colliders) {
         Object* co = c->GetObject();
@@ -367,7 +367,13 @@ void RigidBody::Rebuild() {
         comLocal = Pose{};
     }
     inertia = bt::ToVec3(localInertia);
-    sweptRadius = 0.7f * thinnest;
+    reach = 0;
+    if (!colliders.empty()) {
+        btVector3 centre;
+        btScalar radius;
+        shape->getBoundingSphere(centre, radius);
+        reach = centre.length() + radius;
+    }
 
     body->setCollisionShape(shape);
     if (kinematic) {

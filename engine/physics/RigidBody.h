@@ -62,8 +62,10 @@ public:
     bool Interpolation() const { return interpolation; }
     void SetInterpolation(bool on) { interpolation = on; }
 
-    /// Continuous collision: a fast body's motion is swept (a sphere about its centre of mass,
-    /// 0.7 of its thinnest half-dimension) and stopped where it would pass through something.
+    /// Continuous collision: when a step would move some point of the body further than its
+    /// thinnest half-dimension, each of its shapes is swept along the step (turning included)
+    /// and a contact is set up ahead of time where one would enter something, so the step
+    /// closes the gap and no more.
     bool ContinuousCollision() const { return continuous; }
     void SetContinuousCollision(bool on) { continuous = on; }
 
@@ -170,7 +172,9 @@ private:
     std::vector<Collider*> colliders;  // in compound child order
     Pose comLocal;                     // centre-of-mass frame in the object's frame
     Vec3 inertia{1.0f};
-    float sweptRadius = 0.0f;
+    float thinnest = 0.0f;   // half of the thinnest shape dimension: the step a sweep needs
+    float reach = 0.0f;      // furthest shape point from the centre of mass
+    bool fast = false;       // this step moves it far enough to need contacts ahead of time
     Pose previous, current;  // object poses after the last two steps
     bool displaced = false;  // the object shows an interpolated pose
     uint64_t stamp = 0;
@@ -180,9 +184,6 @@ private:
     bool moving = false;  // a kinematic move under way in this step, ending at moveEnd
     Pose moveEnd;
     Vec3 preVelocity{0.0f}, preAngularVelocity{0.0f};  // before the step's solve
-    Vec3 preComPosition{0.0f};                         // for the continuous sweep
-    Quat preComRotation{1, 0, 0, 0};
-    float sweepFraction = 1.0f;  // share of this step's motion the sweep allowed
 };
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "engine/scene/Object.h"
 #include "tests/support/PhysicsFixture.h"
@@ -159,8 +160,12 @@ TEST_F(RigidBodyTest, AngularSpeedIsClampedAfterEachStep) {
     EXPECT_EQ(box->MaxAngularVelocity(), 40.0f);
     box->SetAngularDrag(0);
     box->SetAngularVelocity(Vec3(0, 0, 100));
+    Quat before = box->Rotation();
     Step();
     EXPECT_NEAR(glm::length(box->AngularVelocity()), 40.0f, 1e-3f);
+    // The step turned it by the speed it is left with, not by the one asked for.
+    float turned = 2 * std::acos(std::min(1.0f, std::fabs(glm::dot(before, box->Rotation()))));
+    EXPECT_NEAR(turned, 40.0f * Time::FixedDeltaTime, 0.01f);
     box->SetMaxAngularVelocity(7);
     box->AddTorque(Vec3(0, 0, 50), ForceMode::VelocityChange);
     Step();
@@ -197,6 +202,79 @@ TEST_F(RigidBodyTest, FastThinBodiesDoNotPassThroughAThinBed) {
             GetScene().DestroyImmediate(shin->GetObject());
             GetScene().DestroyImmediate(bed);
         }
+    }
+}
+
+TEST_F(RigidBodyTest, FastBodiesStopAtTheSurfaceInsteadOfSinkingIn) {
+    // 20 m/s is 0.33 m a step. Every point of the body is watched, not only its centre: a
+    // plank landing flat or on a corner, a shin landing on its foot or crosswise, spinning.
+    Physics().SetGravity(Vec3(0, -13, 0));
+    Object* floor = Floor();
+    struct Shape {
+        bool box;
+        Vec3 centre, size;  // capsules: size.x radius, size.y length (tip to tip)
+    };
+    const Shape plank[] = {{true, Vec3(0.0f), Vec3(0.3f, 0.08f, 0.1f)}};
+    const Shape shin[] = {{false, Vec3(0, -0.2f, 0), Vec3(0.05f, 0.4f, 0)},
+                          {true, Vec3(0.05f, -0.38f, 0), Vec3(0.24f, 0.08f, 0.11f)}};
+    struct Case {
+        const char* name;
+        std::span<const Shape> shapes;
+        float tilt, spin;
+    } cases[] = {{"flat plank", plank, 0, 0},      {"plank on a corner", plank, 30, 0},
+                 {"spinning plank", plank, 0, 20}, {"shin on its foot", shin, 0, 0},
+                 {"crosswise shin", shin, 90, 0},  {"tumbling shin", shin, 30, -15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* o = GetScene().Create("Body");
+        o->SetPosition(Vec3(0, 1.2f, 0));
+        o->SetEuler(Vec3(0, 0, c.tilt));
+        auto* rb = o->Add<RigidBody>();
+        rb->SetMass(4);
+        rb->SetConstraints(RigidBodyConstraints::FreezePositionZ |
+                           RigidBodyConstraints::FreezeRotationX |
+                           RigidBodyConstraints::FreezeRotationY);
+        rb->SetContinuousCollision(true);
+        for (const Shape& s : c.shapes) {
+            Object* so = GetScene().Create("Shape", o);
+            so->SetLocalPosition(s.centre);
+            if (s.box)
+                so->Add<BoxCollider>(s.size);
+            else
+                so->Add<CapsuleCollider>(s.size.x, s.size.y, 1);
+        }
+        auto* log = o->Add<ContactLog>();
+        rb->SetVelocity(Vec3(0, -20, 0));
+        rb->SetAngularVelocity(Vec3(0, 0, c.spin));
+        // The lowest point of the body's shapes.
+        auto lowest = [&] {
+            float y = 1e9f;
+            for (const Shape& s : c.shapes) {
+                Vec3 at = rb->Position() + rb->Rotation() * s.centre;
+                Quat q = rb->Rotation();
+                if (s.box) {
+                    for (float sx : {-0.5f, 0.5f})
+                        for (float sy : {-0.5f, 0.5f})
+                            y = std::min(y, (at + q * Vec3(sx * s.size.x, sy * s.size.y, 0)).y);
+                } else {
+                    float half = s.size.y / 2 - s.size.x;
+                    for (float e : {-half, half})
+                        y = std::min(y, (at + q * Vec3(0, e, 0)).y - s.size.x);
+                }
+            }
+            return y;
+        };
+        float deepest = 1e9f;
+        for (int i = 0; i < 30; ++i) {
+            Step();
+            deepest = std::min(deepest, lowest());
+        }
+        EXPECT_GT(deepest, -0.02f);
+        EXPECT_GT(lowest(), -0.01f);  // and it came to rest on top
+        // The impact is reported in the step that makes it, with the speed it arrived at.
+        ASSERT_GE(log->Enters, 1);
+        EXPECT_EQ(log->LastOther, floor->Get<BoxCollider>());
+        GetScene().DestroyImmediate(o);
     }
 }
 
