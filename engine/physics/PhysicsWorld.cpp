@@ -764,13 +764,17 @@ void PhysicsWorld::CollectContacts() {
     int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
-        int n = man->getNumContacts();
-        if (n == 0) continue;
         // A contact set up ahead of time touches once the solver had to push on it: the body
         // closed the gap in this step.
         bool predictive = m.world.IsPredictive(man);
         const btCollisionObject* o0 = man->getBody0();
         const btCollisionObject* o1 = man->getBody1();
+        // The points were found before the step moved the bodies: measure them again where
+        // the step left them (a part leaving a surface no longer touches it).
+        if (!predictive)
+            man->refreshContactPoints(o0->getWorldTransform(), o1->getWorldTransform());
+        int n = man->getNumContacts();
+        if (n == 0) continue;
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             if (predictive ? pt.getAppliedImpulse() <= 0 : pt.getDistance() > ContactOffset)
