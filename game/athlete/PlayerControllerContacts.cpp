@@ -73,11 +73,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
         case PlayerState::Airborne:
             if (Time::FixedTime < jumpGraceUntil) break;
             if (k == PartKind::Shin) {
-                // A ground contact of the step that threw the athlete off a bed was made before
-                // the throw: landing on it would undo the bounce (and the next one after the
-                // cool-down, and the next).
-                const bool bouncedNow = bounceCooldownUntil == Time::FixedTime + 0.25;
-                if (Upright() > 0.55f && !bouncedNow) Land(s);
+                if (Upright() > 0.55f) Land(s);
             } else if (k == PartKind::Head) {
                 Crash("БАЦ!");
             } else {
