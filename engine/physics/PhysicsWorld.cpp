@@ -35,7 +35,32 @@ struct PhysicsWorld::Impl {
     // mass: an over-relaxed step that diverges once CFM reaches 1, which a soft drive on a
     // light body does. Scaling a soft row's rhs, CFM and inverse effective mass by 1/(1 + CFM)
     // keeps its solution and makes each step the proper soft-constraint update.
+    //
+    // The iterations the bodies ask for are a minimum: a hard impact (a foot stopped in one
+    // step with the whole body behind it) is not settled by them, and the joints left open
+    // are then pulled shut with a kick. The solve goes on, up to four times as long, until one
+    // iteration changes the impulses by less than ConvergedResidual. (Bullet solves rows only
+    // in iterations below the solver info's count, so that count is the most.)
     struct Solver : btSequentialImpulseConstraintSolver {
+        static constexpr int MostIterationsFactor = 4;
+        static constexpr btScalar ConvergedResidual = 1e-2f;  // sum of squared N·s
+        int leastIterations = 1;
+        btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                                   btPersistentManifold** manifolds,
+                                                   int numManifolds, btTypedConstraint** joints,
+                                                   int numJoints, const btContactSolverInfo& info,
+                                                   btIDebugDraw* debug) override {
+            btContactSolverInfo penetration = info;
+            penetration.m_numIterations = leastIterations;
+            solveGroupCacheFriendlySplitImpulseIterations(
+                bodies, numBodies, manifolds, numManifolds, joints, numJoints, penetration, debug);
+            for (int i = 0; i < info.m_numIterations; ++i) {
+                m_leastSquaresResidual = solveSingleIteration(
+                    i, bodies, numBodies, manifolds, numManifolds, joints, numJoints, info, debug);
+                if (i + 1 >= leastIterations && m_leastSquaresResidual <= ConvergedResidual) break;
+            }
+            return 0;
+        }
         void convertJoints(btTypedConstraint** constraints, int numConstraints,
                            const btContactSolverInfo& info) override {
             btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
@@ -562,7 +587,8 @@ void PhysicsWorld::BeforeStep(float dt) {
     }
     for (HingeJoint* j : joints)
         if (j->constraint) j->Drive(dt);
-    impl->world.getSolverInfo().m_numIterations = iterations;
+    impl->solver.leastIterations = iterations;
+    impl->world.getSolverInfo().m_numIterations = iterations * Impl::Solver::MostIterationsFactor;
 }
 
 void PhysicsWorld::ClampSpin() {
@@ -764,13 +790,17 @@ void PhysicsWorld::CollectContacts() {
     int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
-        int n = man->getNumContacts();
-        if (n == 0) continue;
         // A contact set up ahead of time touches once the solver had to push on it: the body
         // closed the gap in this step.
         bool predictive = m.world.IsPredictive(man);
         const btCollisionObject* o0 = man->getBody0();
         const btCollisionObject* o1 = man->getBody1();
+        // The points were found before the step moved the bodies: measure them again where
+        // the step left them (a part leaving a surface no longer touches it).
+        if (!predictive)
+            man->refreshContactPoints(o0->getWorldTransform(), o1->getWorldTransform());
+        int n = man->getNumContacts();
+        if (n == 0) continue;
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             if (predictive ? pt.getAppliedImpulse() <= 0 : pt.getDistance() > ContactOffset)

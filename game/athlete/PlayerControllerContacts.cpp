@@ -1,8 +1,10 @@
 // What each contact with a surface means: bounce, landing, standing, or a crash.
 #include <cmath>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameManager.h"
 #include "game/fx/Fx.h"
@@ -15,6 +17,28 @@
 
 namespace tw {
 
+namespace {
+// Only a part over the bed lands on it: one whose centre is beside the bed or below its surface
+// touches the bed's side or its underside (a shin that slid under the edge, a hip against the
+// rim while the feet stand on the ground).
+bool OverBed(const BodyPart* part, const Surface* s) {
+    const RigidBody* rb = part->GetObject()->Get<RigidBody>();
+    const auto* bed = s->GetObject()->Get<BoxCollider>();
+    if (!rb || !bed) return true;
+    const Object* o = s->GetObject();
+    Vec3 half = bed->Size() * 0.5f, lo(Infinity), hi(-Infinity);
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner = bed->Center() + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                           i & 4 ? half.z : -half.z);
+        Vec3 w = o->TransformPoint(corner);
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    Vec3 c = rb->WorldCenterOfMass();
+    return c.y >= hi.y && c.x >= lo.x && c.x <= hi.x;
+}
+}  // namespace
+
 void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
     if (state == PlayerState::Crashed || !part || !s) return;
     const PartKind k = part->Kind;
@@ -25,7 +49,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
             return;
         case SurfaceKind::Trampoline:
             if (Time::FixedTime >= bounceCooldownUntil)
-                if (Trampoline* t = s->Tramp.Get()) Bounce(part, t);
+                if (Trampoline* t = s->Tramp.Get(); t && OverBed(part, s)) Bounce(part, t);
             return;
         case SurfaceKind::Ground:
             if (Level* l = Level::Current(); l && l->GroundIsDeath) {

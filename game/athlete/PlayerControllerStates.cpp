@@ -1,5 +1,6 @@
 // The physics-step loop, standing and flying, the twist, and the flight record.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/physics/RigidBody.h"
@@ -19,6 +20,13 @@ namespace tw {
 
 namespace {
 enum class AirMode { None, Tuck, Pike, Arch, Straight, Star };
+
+// While standing, joint targets move toward the chosen pose at no more than this (degrees per
+// second at full gravity, in proportion to √gravity like the jumps). Switched at once, the
+// stiff standing drives fold the legs faster than the body can fall into the crouch, and
+// straighten them fast enough to throw it off the ground: after a hard landing for longer
+// than the off-feet grace.
+constexpr float StandingPoseSpeed = 300.0f;
 }  // namespace
 
 float PlayerController::GravityScale() {
@@ -132,7 +140,13 @@ void PlayerController::UpdateStanding(float dt, bool pTuck, bool pArch, bool pSt
                                       bool pTwist) {
     strength = 1.6f;
     starAmount = 0;
+    std::array<float, 16> before{};
+    const size_t n = std::min(drives.size(), before.size());
+    for (size_t i = 0; i < n; ++i) before[i] = drives[i]->Target;
     SetPose(Time::FixedTime < crouchUntil ? PCrouch : PStand);
+    const float maxStep = StandingPoseSpeed * std::sqrt(GravityScale()) * dt;
+    for (size_t i = 0; i < n; ++i)
+        drives[i]->Target = before[i] + Clamp(drives[i]->Target - before[i], -maxStep, maxStep);
 
     // The pelvis is frozen about z while standing: it is turned upright by hand.
     float pa = WrapSigned(ZAngle(pelvis->Rotation()));

@@ -45,6 +45,21 @@ TEST_F(ContactTest, RestingBoxEntersOnceThenStaysEveryStepThenExits) {
     EXPECT_EQ(log->Stays, 50);
 }
 
+TEST_F(ContactTest, ABodyLeavingASurfaceStopsTouchingInTheStepThatTakesItAway) {
+    // The step's contacts are found before it moves the bodies; the reports say where the
+    // step left them. A box thrown up off the floor is gone from it in that same step.
+    Floor();
+    RigidBody* box = DynamicBox("Box", Vec3(0, 0.5f, 0), Vec3(1.0f));
+    auto* log = box->GetObject()->Add<ContactLog>();
+    Step(10);
+    ASSERT_EQ(log->Enters, 1);
+    const int stays = log->Stays;
+    box->SetVelocity(Vec3(0, 3, 0));  // 6 cm in one step
+    Step();
+    EXPECT_EQ(log->Stays, stays);
+    EXPECT_EQ(log->Exits, 1);
+}
+
 TEST_F(ContactTest, ImpactReportsTheApproachVelocity) {
     Floor();
     RigidBody* box = DynamicBox("Box", Vec3(0, 1.0f, 0), Vec3(1.0f));

@@ -112,6 +112,32 @@ TEST_F(RagdollTest, StandsOnItsDrivesWithThePelvisHeldUpright) {
     for (HingeJoint* j : joints) EXPECT_LT(std::fabs(j->Angle()), 12.0f) << j->GetObject()->name;
 }
 
+TEST_F(RagdollTest, HardLandingOnTheFeetKeepsTheJointsShut) {
+    // Upright at 17 m/s onto the floor, the drives standing-stiff: the feet stop within a
+    // step and the whole body's momentum goes through the legs' joints in that one solve,
+    // more than the requested iterations settle.
+    Physics().SetGravity(Vec3(0, -13, 0));
+    Floor();
+    Build(1.6f);
+    for (RigidBody* rb : parts) rb->SetPosition(rb->Position() + Vec3(0, 1.0f, 0));
+    Step();
+    for (RigidBody* rb : parts) rb->SetVelocity(Vec3(0, -17, 0));
+    float worst = 0, fastestUp = 0;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        worst = std::max(worst, WorstGap());
+        float up = 0, mass = 0;
+        for (RigidBody* rb : parts) {
+            up += rb->Velocity().y * rb->Mass();
+            mass += rb->Mass();
+        }
+        fastestUp = std::max(fastestUp, up / mass);
+    }
+    // Settled in the solve, not pulled shut afterwards with a kick that throws it up.
+    EXPECT_LT(worst, 0.02f);
+    EXPECT_LT(fastestUp, 0.5f);
+}
+
 TEST_F(RagdollTest, HardTumbleStaysWholeAndFinite) {
     Physics().SetGravity(Vec3(0, -13, 0));
     Floor();
