@@ -19,8 +19,8 @@
 #include "engine/platform/Time.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
-#include "game/core/Bootstrap.h"
-#include "game/core/GameManager.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/athlete/PlayerController.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/world/Surface.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 #include "game/net/RemoteConfig.h"
 
-#include "game/core/GameManager.h"
+#include "game/core/Gravity.h"
 
 #include <charconv>
 #include <filesystem>
@@ -147,7 +147,7 @@ bool RemoteConfig::Apply(std::string_view json, bool fromNetwork) {
     }
     const auto& defaults = Defaults();
     current = std::move(doc);
-    GameManager::BaseGravity = BaseGravity();
+    Gravity::Base = BaseGravity();
     Tuning::Set(current.spinMul, current.bounceMul, current.driftMul);
 
     auto& all = MapInfo::All();

@@ -10,6 +10,7 @@
 #include "engine/scene/Math.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/GameState.h"
+#include "game/core/Gravity.h"
 #include "game/core/InputState.h"
 #include "game/progress/ScoreSystem.h"
 
@@ -31,9 +32,9 @@ public:
     /// The single instance; null when none.
     static inline GameManager* I = nullptr;
     /// The player's gravity level multiplier; 1 outside tracks.
-    static inline float GravityMul = 1.0f;
+    static inline float& GravityMul = Gravity::Mul;
     /// Gravity magnitude before multipliers, m/s²; the remote document may change it.
-    static inline float BaseGravity = 13.0f;
+    static inline float& BaseGravity = Gravity::Base;
     /// The physics step at normal speed.
     static constexpr float BaseFixedDt = 0.016666668f;
 
@@ -113,6 +114,8 @@ public:
 
 private:
     void CreateCamera();
+    /// The athlete reports through events; only the current athlete's count.
+    void WireAthleteEvents();
     void CreateLight();
     void OnMissionCompleted(const Mission& m);
     void Unload();
@@ -148,6 +151,7 @@ private:
 
     Event<>::Token remoteToken = 0;
     int missionToken = 0;
+    std::array<int, 6> athleteTokens{};
     bool owner = false;
 };
 

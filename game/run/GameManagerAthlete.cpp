@@ -12,12 +12,12 @@
 #include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/Skins.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"
 

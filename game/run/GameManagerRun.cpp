@@ -6,10 +6,10 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 
 #include <SDL.h>
 
@@ -10,6 +10,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/BlobShadow.h"
+#include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/PostFx.h"
@@ -54,6 +55,7 @@ void GameManager::Awake() {
     WireBlobShadow(GetObject()->Add<BlobShadow>());
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
+    WireAthleteEvents();
 
     GoToMenu();
 }
@@ -62,7 +64,25 @@ void GameManager::OnDestroy() {
     if (!owner) return;
     RemoteConfig::Applied.Remove(remoteToken);
     Missions::Completed.Remove(missionToken);
+    PlayerController::Netted.Remove(athleteTokens[0]);
+    PlayerController::Landed.Remove(athleteTokens[1]);
+    PlayerController::Finished.Remove(athleteTokens[2]);
+    PlayerController::Crashed.Remove(athleteTokens[3]);
+    PlayerController::ResetAsked.Remove(athleteTokens[4]);
+    PlayerController::HardBounce.Remove(athleteTokens[5]);
     if (I == this) I = nullptr;
+}
+
+void GameManager::WireAthleteEvents() {
+    athleteTokens[0] = PlayerController::Netted.Add([this](PlayerController* p) { OnNet(p); });
+    athleteTokens[1] = PlayerController::Landed.Add(
+        [this](PlayerController* p, Surface* s, Vec3 feet) { OnLanded(p, s, feet); });
+    athleteTokens[2] = PlayerController::Finished.Add([this](PlayerController* p) { OnFinish(p); });
+    athleteTokens[3] =
+        PlayerController::Crashed.Add([this](PlayerController* p) { OnPlayerCrashed(p); });
+    athleteTokens[4] =
+        PlayerController::ResetAsked.Add([this](PlayerController* p) { ResetPlayer(p); });
+    athleteTokens[5] = PlayerController::HardBounce.Add([this](float k) { CameraKick(k); });
 }
 
 void GameManager::CreateCamera() {

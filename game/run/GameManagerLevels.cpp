@@ -1,5 +1,5 @@
 // The track builder's entry points, as the run flow uses them.
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/world/LevelBuilder.h"
 
 namespace tw {
