@@ -211,7 +211,11 @@ bool EventSystem::IsPressing(const Object* o) const {
 }
 
 bool EventSystem::IsHovering(const Object* o) const {
-    return o && hover.Get() == o && pointers.empty();
+    if (!o || hover.Get() != o) return false;
+    // A mouse button held down on something else takes the highlight away.
+    for (const Pointer& p : pointers)
+        if (p.id == PointerEvent::MouseId && p.press.Get() != o) return false;
+    return true;
 }
 
 }  // namespace tw
