@@ -16,6 +16,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
@@ -112,6 +113,10 @@ int RunLoop(const Options& o) {
             if (frame == 0) dt = TargetFrame;
         }
         if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+        if (window)
+            Screen::SetSize(window->Width(), window->Height());
+        else
+            Screen::SetSize(o.width, o.height);
         loop.Frame(static_cast<float>(dt));
         if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
