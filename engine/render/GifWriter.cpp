@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -97,15 +99,19 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     if (running) return fail("an export is still being written");
     if (worker.joinable()) worker.join();
     if (target.empty()) return fail("no file name");
+    errno = 0;
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return fail("bad picture size");
     std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return fail("'" + target + "' is a folder");
+    if (std::filesystem::is_directory(target, ec)) return fail("it is a folder");
 
     path = target;
     partPath = target + ".part";
     int err = 0;
     GifFileType* gif = EGifOpenFileName(partPath.c_str(), false, &err);
-    if (!gif) return fail("cannot write '" + target + "': " + GifError(err));
+    if (!gif) {
+        int e = errno;
+        return fail(err == E_GIF_ERR_OPEN_FAILED && e ? std::strerror(e) : GifError(err));
+    }
     EGifSetGifVersion(gif, true);
 
     ColorMapObject* palette = MakePalette();
@@ -122,7 +128,7 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
         std::string why = GifError(gif->Error);
         EGifCloseFile(gif, &err);
         std::filesystem::remove(partPath, ec);
-        return fail("cannot write '" + target + "': " + why);
+        return fail(why);
     }
 
     file = gif;
@@ -225,7 +231,7 @@ void GifWriter::Work() {
     file = nullptr;
     result.Frames = frames;
     result.Ok = error.empty();
-    if (!result.Ok) result.Error = "cannot write '" + path + "': " + error;
+    if (!result.Ok) result.Error = error;
     finished = true;
 }
 

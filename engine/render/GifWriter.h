@@ -19,7 +19,7 @@ public:
         bool Ok = false;
         /// The written file.
         std::string Path;
-        /// Why nothing was written; empty on success.
+        /// Why nothing was written (a short reason, without the file name); empty on success.
         std::string Error;
         int Frames = 0;
     };
