@@ -149,8 +149,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.script.empty() && !o.map) return fail("--script needs --map to choose the track");
-    if (!o.replayGif.empty() && !o.map)
-        return fail("--replay-gif needs --map to choose the track");
+    if (!o.replayGif.empty() && !o.map) return fail("--replay-gif needs --map to choose the track");
     return r;
 }
 

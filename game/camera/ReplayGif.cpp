@@ -1,5 +1,6 @@
 #include "game/camera/ReplayGif.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Camera.h"
@@ -22,7 +23,7 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
         return false;
     };
     if (Busy()) return fail("a replay is already being saved");
-    if (!f || r.Count() < 2 || r.Duration() <= 0) return fail("there is no replay to save");
+    if (!f || !r.CanPlay()) return fail("there is no replay to save");
     if (GraphicsDevice::Current().IsNull() || !Camera::Main())
         return fail("nothing can be rendered here");
     if (!writer.Begin(path, Width, Height, 100 / Fps, error)) return false;
@@ -31,7 +32,8 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     figure = f;
     done = std::move(cb);
     start = r.At(0).T;
-    total = static_cast<int>(std::floor(r.Duration() * Fps + 1e-3)) + 1;
+    // Pictures of 1/25 s each, the first at the oldest sample: six seconds make 150.
+    total = std::max(1, static_cast<int>(std::lround(r.Duration() * Fps)));
     taken = 0;
     angle = r.Angle;
     camVel = Vec3(0.0f);

@@ -119,6 +119,8 @@ public:
     void StopReplay();
     /// Marks the tutorial done and goes to track selection.
     void SkipTutorial();
+    /// The menu's "play": the tutorial track until the tutorial is done, then track selection.
+    void Play();
     /// Writes what the replay holds as an animated GIF (480×270, 25 per second) without
     /// stalling frames; done gets the file name or the error on the main thread. Playing
     /// pauses first so that the saved seconds stay put. False with a reason, and done never

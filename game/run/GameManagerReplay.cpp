@@ -88,6 +88,13 @@ void GameManager::SkipTutorial() {
     GoToMapSelect();
 }
 
+void GameManager::Play() {
+    if (SaveData::TutorialDone())
+        GoToMapSelect();
+    else
+        StartMap(MapInfo::TutorialIndex);
+}
+
 bool GameManager::SaveReplay(const std::string& path, ReplayGif::Done done, std::string* error) {
     if (!replayGif || !ReplayCtl || !Player || !Player->Visual()) {
         if (error) *error = "there is no replay to save";
