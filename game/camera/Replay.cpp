@@ -169,11 +169,13 @@ void Replay::Refresh() {
 }
 
 void Replay::LateUpdate() {
-    if (playing) {
-        Play(Time::UnscaledDeltaTime);
-        return;
-    }
-    if (!Source) return;
+    if (playing) Play(Time::UnscaledDeltaTime);
+}
+
+void Replay::OnAfterRender() {
+    // After every late update, so the figure has followed its bodies: the sample is exactly
+    // the pose this frame showed.
+    if (playing || !Source) return;
     if (Figure* f = Source()) Record(*f);
 }
 

@@ -113,7 +113,10 @@ public:
     /// Poses the figure at the current play time again (someone else posed it meanwhile).
     void Refresh();
 
+    /// Playback.
     void LateUpdate() override;
+    /// Recording.
+    void OnAfterRender() override;
 
 private:
     int Slot(int i) const { return (i + head - count + 2 * Capacity) % Capacity; }
