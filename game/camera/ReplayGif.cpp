@@ -32,8 +32,9 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     figure = f;
     done = std::move(cb);
     start = r.At(0).T;
-    // Pictures of 1/25 s each, the first at the oldest sample: six seconds make 150.
-    total = std::max(1, static_cast<int>(std::lround(r.Duration() * Fps)));
+    // Pictures of 1/25 s each from the oldest sample until the newest is covered: the six
+    // seconds kept (just under six, as the samples fall) make 150.
+    total = std::max(1, static_cast<int>(std::ceil(r.Duration() * Fps - 1e-3f)));
     taken = 0;
     angle = r.Angle;
     camVel = Vec3(0.0f);
