@@ -18,12 +18,13 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
+#include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
-#include "game/run/Bootstrap.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 
@@ -49,6 +50,47 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
     return true;
 }
 
+// Control characters in a file name would break the one-line message.
+std::string Printable(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
+// Saves the replay of the run just played as a GIF; the frames keep running (one picture
+// each) until the writer is done. Prints the file name, or one line on stderr.
+bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
+    const std::string name = Printable(o.replayGif);
+    bool finished = false;
+    GifWriter::Result result;
+    std::string error = "the game did not start";
+    if (!game || !game->SaveReplay(
+                     o.replayGif,
+                     [&](const GifWriter::Result& r) {
+                         result = r;
+                         finished = true;
+                     },
+                     &error)) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     Printable(error).c_str());
+        return false;
+    }
+    const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
+    // Six seconds at 25 pictures a second take 151 frames; the rest is the encoder's finish.
+    for (int frame = 0; !finished && frame < 100000; ++frame) {
+        loop.Frame(dt);
+        if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished || !result.Ok) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     finished ? Printable(result.Error).c_str() : "the writer did not finish");
+        return false;
+    }
+    std::printf("tumblewick: replay saved to %s (%d frames)\n", name.c_str(), result.Frames);
+    std::fflush(stdout);
+    return true;
+}
+
 int RunLoop(const Options& o) {
     // A bad script stops everything before the run starts.
     std::vector<ScriptStep> steps;
@@ -58,7 +100,7 @@ int RunLoop(const Options& o) {
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
     std::unique_ptr<Window> window;
-    if (!o.headless || !o.screenshot.empty()) {
+    if (!o.headless || !o.screenshot.empty() || !o.replayGif.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
         wo.Height = o.height;
@@ -153,6 +195,7 @@ int RunLoop(const Options& o) {
             code = 1;
         }
     }
+    if (!o.replayGif.empty() && !SaveReplayGif(o, loop, game)) code = 1;
     if (o.stats) {
         const RenderStats& s = pipeline.LastStats();
         std::printf(

@@ -53,6 +53,7 @@ void GameManager::Awake() {
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
+    CreateReplayAndTutorial();
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
     WireAthleteEvents();

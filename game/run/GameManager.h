@@ -9,10 +9,12 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
 #include "game/camera/CameraFollow.h"
+#include "game/camera/ReplayGif.h"
 #include "game/core/GameState.h"
 #include "game/core/Gravity.h"
 #include "game/core/InputState.h"
 #include "game/progress/ScoreSystem.h"
+#include "game/run/VisualFigure.h"
 
 namespace tw {
 
@@ -24,6 +26,8 @@ class PlayerController;
 class PostFx;
 class RemoteConfig;
 class Surface;
+class Replay;
+class Tutorial;
 struct MapInfo;
 struct Mission;
 
@@ -100,6 +104,32 @@ public:
 
     void Update() override;
 
+    // --- replay and tutorial (GameManagerReplay.cpp) ---
+    /// The replay recorder and player on the root object.
+    Replay* ReplayCtl = nullptr;
+    /// The tutorial's lessons on the root object.
+    Tutorial* Tut = nullptr;
+    /// The replay screen is to be shown (true) or hidden (false). Closing a replay opened
+    /// from the pause screen leaves the state Paused: the pause screen comes back then.
+    Event<bool> ReplayShown;
+
+    /// Enough is recorded, an athlete exists, and a track is being played or paused.
+    bool CanReplay() const;
+    void StartReplay();
+    void StopReplay();
+    /// Marks the tutorial done and goes to track selection.
+    void SkipTutorial();
+    /// The menu's "play": the tutorial track until the tutorial is done, then track selection.
+    void Play();
+    /// Writes what the replay holds as an animated GIF (480×270, 25 per second) without
+    /// stalling frames; done gets the file name or the error on the main thread. Playing
+    /// pauses first so that the saved seconds stay put. False with a reason, and done never
+    /// called, when nothing can be saved or the file cannot be made.
+    bool SaveReplay(const std::string& path, ReplayGif::Done done, std::string* error = nullptr);
+    /// The same into the data folder as "replay_<date>_<time>.gif".
+    bool SaveReplay(ReplayGif::Done done, std::string* error = nullptr);
+    ReplayGif* ReplayExport() const { return replayGif; }
+
     /// The demo athlete's control record.
     InputState& DemoInput() { return demoInput; }
     CameraFollow* Follow() const { return follow; }
@@ -114,6 +144,12 @@ public:
 
 private:
     void CreateCamera();
+    /// The replay, its export and the tutorial on the root object, wired to the run.
+    void CreateReplayAndTutorial();
+    /// Leaving a track: the replay stops and forgets, the camera leaves it, lessons end.
+    void UnloadReplayAndTutorial();
+    /// The tutorial track begins the lessons, every other track stops them.
+    void StartTutorialFor(const MapInfo& info);
     /// The athlete reports through events; only the current athlete's count.
     void WireAthleteEvents();
     void CreateLight();
@@ -134,6 +170,8 @@ private:
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();
 
+    VisualFigure replayFigure;
+    ReplayGif* replayGif = nullptr;
     PostFx* postFx = nullptr;
     CameraFollow* follow = nullptr;
     RemoteConfig* remote = nullptr;

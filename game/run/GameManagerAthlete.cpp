@@ -17,6 +17,7 @@
 #include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/Skins.h"
+#include "game/progress/Tutorial.h"
 #include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"
@@ -116,7 +117,10 @@ void GameManager::OnFinish(PlayerController* p) {
     if (!CurrentLevel || (CurrentLevel->Info && CurrentLevel->Info->IsFree)) return;
     finished = true;
     p->Locked = true;
-    if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) SaveData::SetTutorialDone(true);
+    if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) {
+        SaveData::SetTutorialDone(true);
+        if (Tut) Tut->Stop();
+    }
     Score.Finish();
     if (Sfx::I) Sfx::I->Fanfare();
     SlowMo(0.4f, 1.0f);

@@ -28,7 +28,7 @@ bool GameManager::InGame() const {
 }
 
 void GameManager::Unload() {
-    if (follow) follow->ReplayMode = false;
+    UnloadReplayAndTutorial();
     respawnTimer = -1.0f;
     resultsTimer = -1.0f;
     Player = nullptr;
@@ -92,6 +92,7 @@ void GameManager::StartMap(int index) {
         follow->Snap();
     }
     State = GameState::Playing;
+    StartTutorialFor(*CurrentLevel->Info);
 }
 
 void GameManager::NextMap() {
@@ -168,6 +169,7 @@ void GameManager::Back() {
             GoToMapSelect();
             break;
         case GameState::Replay:
+            StopReplay();
             break;
     }
 }
