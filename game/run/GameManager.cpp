@@ -62,6 +62,8 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     if (!owner) return;
+    // At teardown the level may already be gone; only the live current one is asked.
+    if (CurrentLevel && CurrentLevel == Level::Current()) SaveFreeBest();
     RemoteConfig::Applied.Remove(remoteToken);
     Missions::Completed.Remove(missionToken);
     PlayerController::Netted.Remove(athleteTokens[0]);

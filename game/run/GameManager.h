@@ -82,6 +82,8 @@ public:
     void GoToMapSelect();
     void StartMap(int index);
     void Restart() { StartMap(MapIndex); }
+    /// Leaves the run for the track selection (free mode's best is kept).
+    void LeaveRun();
     void NextMap();
     void Pause();
     void Resume();
@@ -130,6 +132,12 @@ private:
     void WireBlobShadow(BlobShadow* blob);
     /// What the camera follows: the level's spawn and the athlete.
     CameraFollow::Target CameraTarget() const;
+    // --- free mode ---
+    /// The free-mode run's total becomes the saved best when it beats it. Called whenever a
+    /// run can end or be lost: unload, pause (also on the way to the background), teardown.
+    void SaveFreeBest();
+    /// The course streamer of a free-mode track follows the current athlete.
+    void WireFreeRunner(Level* level);
     /// The track builder's entry points.
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();

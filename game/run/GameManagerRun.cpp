@@ -28,6 +28,7 @@ bool GameManager::InGame() const {
 }
 
 void GameManager::Unload() {
+    SaveFreeBest();
     if (follow) follow->ReplayMode = false;
     respawnTimer = -1.0f;
     resultsTimer = -1.0f;
@@ -105,6 +106,7 @@ void GameManager::NextMap() {
 
 void GameManager::Pause() {
     if (State != GameState::Playing) return;
+    SaveFreeBest();
     paused = true;
     State = GameState::Paused;
     ApplyTime();
