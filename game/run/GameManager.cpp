@@ -18,6 +18,7 @@
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -53,6 +54,8 @@ void GameManager::Awake() {
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
+    pilot = GetObject()->Add<DemoPilot>();
+    pilot->Controls = &demoInput;
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
     WireAthleteEvents();

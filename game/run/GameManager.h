@@ -18,6 +18,7 @@ namespace tw {
 
 class BlobShadow;
 class Camera;
+class DemoPilot;
 class Level;
 class Light;
 class PlayerController;
@@ -98,6 +99,8 @@ public:
     void OnLanded(PlayerController* p, Surface* s, Vec3 feet);
     void OnFinish(PlayerController* p);
     void ResetPlayer(PlayerController* p);
+    /// A new drop of the demo athlete (the menu's demo track only).
+    void RespawnDemo();
     void CameraKick(float amount);
 
     void Update() override;
@@ -105,6 +108,7 @@ public:
     /// The demo athlete's control record.
     InputState& DemoInput() { return demoInput; }
     CameraFollow* Follow() const { return follow; }
+    DemoPilot* Pilot() const { return pilot; }
     PostFx* Post() const { return postFx; }
     Light* Sun() const { return sun; }
     const std::shared_ptr<Material>& SkyMaterial() const { return sky; }
@@ -143,6 +147,7 @@ private:
     Level* BuildDemoTrack();
 
     PostFx* postFx = nullptr;
+    DemoPilot* pilot = nullptr;
     CameraFollow* follow = nullptr;
     RemoteConfig* remote = nullptr;
     Light* sun = nullptr;
