@@ -18,6 +18,7 @@
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -54,6 +55,8 @@ void GameManager::Awake() {
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
     CreateReplayAndTutorial();
+    pilot = GetObject()->Add<DemoPilot>();
+    pilot->Controls = &demoInput;
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
     WireAthleteEvents();
@@ -63,6 +66,8 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     if (!owner) return;
+    // At teardown the level may already be gone; only the live current one is asked.
+    if (CurrentLevel && CurrentLevel == Level::Current()) SaveFreeBest();
     RemoteConfig::Applied.Remove(remoteToken);
     Missions::Completed.Remove(missionToken);
     PlayerController::Netted.Remove(athleteTokens[0]);

@@ -20,6 +20,7 @@ namespace tw {
 
 class BlobShadow;
 class Camera;
+class DemoPilot;
 class Level;
 class Light;
 class PlayerController;
@@ -86,6 +87,8 @@ public:
     void GoToMapSelect();
     void StartMap(int index);
     void Restart() { StartMap(MapIndex); }
+    /// Leaves the run for the track selection (free mode's best is kept).
+    void LeaveRun();
     void NextMap();
     void Pause();
     void Resume();
@@ -100,6 +103,8 @@ public:
     void OnLanded(PlayerController* p, Surface* s, Vec3 feet);
     void OnFinish(PlayerController* p);
     void ResetPlayer(PlayerController* p);
+    /// A new drop of the demo athlete (the menu's demo track only).
+    void RespawnDemo();
     void CameraKick(float amount);
 
     void Update() override;
@@ -133,6 +138,7 @@ public:
     /// The demo athlete's control record.
     InputState& DemoInput() { return demoInput; }
     CameraFollow* Follow() const { return follow; }
+    DemoPilot* Pilot() const { return pilot; }
     PostFx* Post() const { return postFx; }
     Light* Sun() const { return sun; }
     const std::shared_ptr<Material>& SkyMaterial() const { return sky; }
@@ -166,6 +172,12 @@ private:
     void WireBlobShadow(BlobShadow* blob);
     /// What the camera follows: the level's spawn and the athlete.
     CameraFollow::Target CameraTarget() const;
+    // --- free mode ---
+    /// The free-mode run's total becomes the saved best when it beats it. Called whenever a
+    /// run can end or be lost: unload, pause (also on the way to the background), teardown.
+    void SaveFreeBest();
+    /// The course streamer of a free-mode track follows the current athlete.
+    void WireFreeRunner(Level* level);
     /// The track builder's entry points.
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();
@@ -173,6 +185,7 @@ private:
     VisualFigure replayFigure;
     ReplayGif* replayGif = nullptr;
     PostFx* postFx = nullptr;
+    DemoPilot* pilot = nullptr;
     CameraFollow* follow = nullptr;
     RemoteConfig* remote = nullptr;
     Light* sun = nullptr;

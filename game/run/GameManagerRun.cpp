@@ -5,10 +5,12 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
+#include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
 #include "game/run/GameManager.h"
 #include "game/world/Level.h"
 
@@ -29,9 +31,11 @@ bool GameManager::InGame() const {
 
 void GameManager::Unload() {
     UnloadReplayAndTutorial();
+    SaveFreeBest();
     respawnTimer = -1.0f;
     resultsTimer = -1.0f;
     Player = nullptr;
+    if (pilot) pilot->Player = nullptr;
     if (CurrentLevel) {
         Object* o = CurrentLevel->GetObject();
         o->SetActive(false);
@@ -106,6 +110,7 @@ void GameManager::NextMap() {
 
 void GameManager::Pause() {
     if (State != GameState::Playing) return;
+    SaveFreeBest();
     paused = true;
     State = GameState::Paused;
     ApplyTime();
