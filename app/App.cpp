@@ -132,14 +132,19 @@ int RunLoop(const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool quit = false;
+    // Back on the menu leaves the game.
+    GameManager::QuitHook = [&quit] { quit = true; };
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
         auto start = Clock::now();
         Input::BeginFrame();
-        if (!o.headless) {
+        {
+            // Headless runs read events too: tests and tools inject mouse and finger events.
             SDL_Event e;
-            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
+            Vec2 size = window ? Vec2(static_cast<float>(window->Width()),
+                                      static_cast<float>(window->Height()))
+                               : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) quit = true;
                 Input::Handle(e, size);
@@ -177,6 +182,7 @@ int RunLoop(const Options& o) {
         }
     }
 
+    GameManager::QuitHook = nullptr;
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -214,7 +220,7 @@ int RunApp(const Options& o) {
     if (!o.dataDir.empty()) Paths::SetDataDir(o.dataDir);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }

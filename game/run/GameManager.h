@@ -2,7 +2,9 @@
 // The single root component: builds the camera, sun, sound and remote configuration at
 // creation, owns the world's look and gravity per track, and runs the game's states.
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
@@ -15,6 +17,7 @@
 #include "game/core/InputState.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/run/VisualFigure.h"
+#include "game/ui/RunActions.h"
 
 namespace tw {
 
@@ -29,10 +32,11 @@ class RemoteConfig;
 class Surface;
 class Replay;
 class Tutorial;
+class UIManager;
 struct MapInfo;
 struct Mission;
 
-class GameManager : public Component {
+class GameManager : public Component, public RunActions {
 public:
     /// The single instance; null when none.
     static inline GameManager* I = nullptr;
@@ -109,6 +113,21 @@ public:
 
     void Update() override;
 
+    // --- the interface (GameManagerInterface.cpp) ---
+    UIManager* UI() const { return ui; }
+    const ScoreSystem& RunScore() const override { return Score; }
+    bool HasReplay() const override;
+    std::string ReplayAngleName() const override;
+    float ReplaySpeed() const override;
+    float ReplayProgress() const override;
+    void NextReplayAngle() override;
+    void NextReplaySpeed() override;
+    void SaveReplayGif() override;
+    /// Results last shown: their stars; -1 before any.
+    int LastStars() const { return lastStars; }
+    /// Asked when Back is pressed on the menu: a phone quits there, and so does the desktop.
+    static inline std::function<void()> QuitHook;
+
     // --- replay and tutorial (GameManagerReplay.cpp) ---
     /// The replay recorder and player on the root object.
     Replay* ReplayCtl = nullptr;
@@ -150,6 +169,11 @@ public:
 
 private:
     void CreateCamera();
+    /// The pointer dispatcher (when none exists) and the interface, wired to the run.
+    void CreateInterface();
+    /// The score's, the tutorial's and the replay's news reach the interface.
+    void WireInterface();
+    void OnFocus(bool focused);
     /// The replay, its export and the tutorial on the root object, wired to the run.
     void CreateReplayAndTutorial();
     /// Leaving a track: the replay stops and forgets, the camera leaves it, lessons end.
@@ -184,6 +208,10 @@ private:
 
     VisualFigure replayFigure;
     ReplayGif* replayGif = nullptr;
+    UIManager* ui = nullptr;
+    int lastStars = -1;
+    Event<bool>::Token focusToken = 0;
+    std::array<int, 6> uiTokens{};
     PostFx* postFx = nullptr;
     DemoPilot* pilot = nullptr;
     CameraFollow* follow = nullptr;

@@ -12,6 +12,7 @@
 #include "game/progress/SaveData.h"
 #include "game/run/DemoPilot.h"
 #include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -62,6 +63,7 @@ void GameManager::GoToMenu() {
     GravityMul = 1.0f;
     BuildDemo();
     State = GameState::Menu;
+    if (ui) ui->ShowMenu();
 }
 
 void GameManager::GoToMapSelect() {
@@ -72,6 +74,7 @@ void GameManager::GoToMapSelect() {
         BuildDemo();
     }
     State = GameState::MapSelect;
+    if (ui) ui->ShowMapSelect();
 }
 
 void GameManager::StartMap(int index) {
@@ -96,6 +99,7 @@ void GameManager::StartMap(int index) {
         follow->Snap();
     }
     State = GameState::Playing;
+    if (ui) ui->ShowHud(*CurrentLevel->Info);
     StartTutorialFor(*CurrentLevel->Info);
 }
 
@@ -115,6 +119,7 @@ void GameManager::Pause() {
     State = GameState::Paused;
     ApplyTime();
     GameInput::Reset();
+    if (ui) ui->ShowPause(true);
 }
 
 void GameManager::Resume() {
@@ -122,6 +127,7 @@ void GameManager::Resume() {
     paused = false;
     State = GameState::Playing;
     ApplyTime();
+    if (ui) ui->ShowPause(false);
 }
 
 void GameManager::SlowMo(float scale, float duration) {
@@ -152,14 +158,23 @@ void GameManager::CycleGravity() {
 void GameManager::ShowResults() {
     State = GameState::Results;
     const MapInfo& info = MapInfo::All()[MapIndex];
-    int stars = info.StarsFor(Score.Total());
-    SaveData::Record(MapIndex, Score.Total(), stars);
+    const int stars = info.StarsFor(Score.Total());
+    const bool newBest = SaveData::Record(MapIndex, Score.Total(), stars);
     Missions::OnFinish(Crashes, Score.Total());
+    const bool hasNext =
+        MapIndex == MapInfo::TutorialIndex || MapIndex + 1 < MapInfo::CampaignCount;
+    lastStars = stars;
+    if (ui)
+        ui->ShowResults(info, Score.Total(), stars, SaveData::Best(MapIndex), newBest, hasNext,
+                        Crashes, Score.BestTrick());
 }
 
 void GameManager::Back() {
+    if (ui && ui->CloseOverlay()) return;
     switch (State) {
         case GameState::Menu:
+            // Nothing to ask: the menu's Back leaves the game, as on a phone.
+            if (QuitHook) QuitHook();
             break;
         case GameState::MapSelect:
             GoToMenu();

@@ -84,9 +84,12 @@ Text* UIManager::StarsPill(RectTransform* parent, Vec2 anchor, Vec2 pos) {
 
 RectTransform* UIManager::Btn(const Component* parent, const std::string& label, Color bg, Color fg,
                               float size, std::function<void()> action) {
-    return UIFactory::MakeButton(parent, label, bg, fg, size, std::move(action))
-        ->GetObject()
-        ->Get<RectTransform>();
+    Button* b = UIFactory::MakeButton(parent, label, bg, fg, size, std::move(action));
+    // The installed face may be wider than the one the layout was drawn for: a label shrinks
+    // rather than breaking a word over two lines.
+    if (Text* t = b->GetObject()->GetInChildren<Text>())
+        t->SetBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
+    return b->GetObject()->Get<RectTransform>();
 }
 
 RectTransform* UIManager::Screen(const std::string& name) const {

@@ -54,6 +54,7 @@ void UIManager::BuildMenu() {
 
     Text* logo = UIFactory::Label(card, "Tumble<color=#B0FC0D>wick</color>", 110, Ink,
                                   TextAnchor::MiddleCenter, FontStyle::Bold);
+    logo->SetBestFit(true, 60, 110);
     UIFactory::Row(logo->Rect(), 40, 140, 30);
     Text* sub = UIFactory::Label(card, "батутная акробатика", 36, Gray);
     UIFactory::Row(sub->Rect(), 186, 50, 30);
