@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
@@ -139,17 +140,11 @@ int RunLoop(const Options& o) {
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
         auto start = Clock::now();
         Input::BeginFrame();
-        {
-            // Headless runs read events too: tests and tools inject mouse and finger events.
-            SDL_Event e;
-            Vec2 size = window ? Vec2(static_cast<float>(window->Width()),
-                                      static_cast<float>(window->Height()))
-                               : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) quit = true;
-                Input::Handle(e, size);
-            }
-        }
+        // Headless runs read events too: tests and tools inject mouse and finger events.
+        if (PumpEvents(window ? Vec2(static_cast<float>(window->Width()),
+                                     static_cast<float>(window->Height()))
+                              : Vec2(static_cast<float>(o.width), static_cast<float>(o.height))))
+            quit = true;
         double dt;
         if (o.fixedDt) {
             dt = *o.fixedDt;

@@ -5,6 +5,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EventSystem.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
@@ -195,6 +196,8 @@ void GameManager::Back() {
 }
 
 void GameManager::Update() {
+    // Fingers on the hold controls count in the frame they touch.
+    if (EventSystem* es = EventSystem::Current()) es->Process();
     GameInput::Tick();
     float dt = Time::UnscaledDeltaTime;
     if (!paused) {
