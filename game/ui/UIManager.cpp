@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
@@ -64,6 +65,12 @@ RectTransform* UIManager::MakeScreen(const std::string& name) {
 }
 
 RectTransform* UIManager::Panel(RectTransform* parent, Vec2 size) {
+    // Dialogs are drawn for a 16:9 screen; on a narrower one the whole dialog shrinks to fit
+    // (FitPanels) instead of running off the edges.
+    RectTransform* fit = UIFactory::Rect("Fit", parent);
+    UIFactory::Stretch(fit, 0, 0, 0, 0);
+    fits.push_back({fit, size});
+    parent = fit;
     Image* dim = UIFactory::Img("Dim", parent, Dim, nullptr, true);
     UIFactory::Stretch(dim->Rect(), -200, -200, -200, -200);
     Image* panel = UIFactory::Img("Panel", parent, Card, UIFactory::Rounded(), true);
@@ -90,6 +97,12 @@ RectTransform* UIManager::Btn(const Component* parent, const std::string& label,
     if (Text* t = b->GetObject()->GetInChildren<Text>())
         t->SetBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
     return b->GetObject()->Get<RectTransform>();
+}
+
+void UIManager::OneLine(Text* t, int minSize) {
+    if (!t) return;
+    t->SetHorizontalOverflow(Text::HorizontalOverflow::Overflow);
+    t->SetBestFit(true, minSize, static_cast<int>(t->FontSize()));
 }
 
 RectTransform* UIManager::Screen(const std::string& name) const {
@@ -125,6 +138,7 @@ void UIManager::BuildToast() {
     toastBg = UIFactory::Img("Toast", safe, Lime, UIFactory::Rounded());
     UIFactory::Place(toastBg->Rect(), Vec2(0.5f, 1), Vec2(0, -150), Vec2(900, 90));
     toastText = UIFactory::Label(toastBg, "", 34, Black, TextAnchor::MiddleCenter, FontStyle::Bold);
+    OneLine(toastText, 20);
     UIFactory::Stretch(toastText->Rect(), 20, 6, 20, 6);
     toastBg->GetObject()->SetActive(false);
 }
@@ -162,8 +176,18 @@ void UIManager::Notice(const std::string& text) {
     noticeBg->GetObject()->SetAsLastSibling();
 }
 
+void UIManager::FitPanels() {
+    const UIRect area = safe->Rect();
+    if (area.Width <= 0 || area.Height <= 0) return;
+    for (auto& [rt, size] : fits) {
+        const float k = std::min({1.0f, (area.Width - 24) / size.x, (area.Height - 24) / size.y});
+        if (std::abs(rt->Scale() - k) > 1e-4f) rt->SetScale(std::max(k, 0.1f));
+    }
+}
+
 void UIManager::Update() {
     const float dt = Time::UnscaledDeltaTime;
+    FitPanels();
     // Hint fade: counts only while the HUD shows.
     if (hintTimer > 0 && hud && hud->GetObject()->ActiveSelf()) {
         hintTimer -= dt;

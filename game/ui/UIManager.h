@@ -91,6 +91,9 @@ private:
     RectTransform* Btn(const Component* parent, const std::string& label, Color bg, Color fg,
                        float size, std::function<void()> action);
     void HideAll();
+    void FitPanels();
+    /// A label that must stay on one line: it shrinks down to minSize instead of wrapping.
+    static void OneLine(Text* t, int minSize);
 
     void BuildMenu();
     void BuildMapSelect();
@@ -115,6 +118,7 @@ private:
     void BuildNotice();
 
     RunActions* gm = nullptr;
+    std::vector<std::pair<RectTransform*, Vec2>> fits;
     RectTransform* root = nullptr;
     RectTransform* safe = nullptr;
     RectTransform *menu = nullptr, *mapSelect = nullptr, *hud = nullptr, *pause = nullptr,

@@ -46,12 +46,14 @@ void UIManager::BuildHud() {
     });
     UIFactory::Place(slow, Vec2(1, 1), Vec2(-24, -20), Vec2(340, 78));
     slowText = slow->GetObject()->GetInChildren<Text>();
+    OneLine(slowText, 18);
     RectTransform* moon = Btn(freeToggles, "", Btn2, Ink, 28, [this] {
         gm->CycleGravity();
         RefreshToggles();
     });
     UIFactory::Place(moon, Vec2(1, 1), Vec2(-24, -108), Vec2(340, 78));
     moonText = moon->GetObject()->GetInChildren<Text>();
+    OneLine(moonText, 18);
 
     replayBtn = Btn(hud, "◄◄ ПОВТОР", Color(0.85f, 0.15f, 0.2f, 0.9f), Ink, 30,
                     [this] { gm->StartReplay(); });
@@ -102,10 +104,11 @@ void UIManager::HoldControl(Ctl c, const std::string& label, const std::string& 
     UIFactory::Place(bg->Rect(), anchor, pos, size);
     Text* main = UIFactory::Label(bg, label, 36, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::AddOutline(main, Color(0, 0, 0, 0.4f), 2);
+    OneLine(main, 22);
     if (sub.empty()) {
         UIFactory::Stretch(main->Rect(), 8, 8, 8, 8);
     } else {
-        UIFactory::Frac(main->Rect(), Vec2(0, 0.38f), Vec2(1, 0.85f));
+        UIFactory::Frac(main->Rect(), Vec2(0.04f, 0.38f), Vec2(0.96f, 0.85f));
         Text* s = UIFactory::Label(bg, sub, 20, Color(1, 1, 1, 0.7f), TextAnchor::UpperCenter);
         UIFactory::Frac(s->Rect(), Vec2(0.05f, 0.08f), Vec2(0.95f, 0.38f));
     }

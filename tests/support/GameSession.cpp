@@ -6,6 +6,7 @@
 #include "app/Events.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameInput.h"
@@ -164,6 +165,10 @@ bool GameSession::Screenshot(const std::string& path) {
     bool ok = window->SaveScreenshot(path, &error);
     EXPECT_TRUE(ok) << error;
     return ok;
+}
+
+bool GameSession::ReadFrame(std::vector<uint8_t>& rgba) {
+    return window && window->Frame().ReadPixels(rgba);
 }
 
 RectTransform* GameSession::Find(const RectTransform* root, const std::string& name) {

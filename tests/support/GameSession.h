@@ -5,6 +5,7 @@
 // the frames are also rendered offscreen and can be saved.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Loop.h"
 #include "engine/render/RenderPipeline.h"
@@ -53,6 +54,9 @@ public:
     void FocusLost();
 
     bool Screenshot(const std::string& path);
+    /// The last rendered frame, RGBA, bottom row first.
+    bool ReadFrame(std::vector<uint8_t>& rgba);
+    bool Rendering() const { return window != nullptr; }
     int Width() const { return width; }
     int Height() const { return height; }
 
