@@ -91,27 +91,33 @@ bool ReadFile(const std::string& path, std::string& out, size_t maxBytes, std::s
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
-    if (path.empty()) return false;
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+    auto fail = [&](int e) {
+        if (error) *error = std::strerror(e);
+        return false;
+    };
+    if (path.empty()) return fail(ENOENT);
     // A unique temporary name: two writers of the same target never share a half-written file.
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && SyncRetry(fd);
+    if (fd < 0) return fail(errno);
+    int e = 0;
+    if (!WriteAll(fd, data) || !SyncRetry(fd)) e = errno;
     // close() can report a deferred write error (NFS and the like).
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+    if (e != 0) {
         ::unlink(tmp.c_str());
-        return false;
+        return fail(e);
     }
     // Make the rename itself durable. Some file systems cannot sync a folder (EINVAL); the
     // new content is in place there, as durable as that file system allows.
     int dir = OpenRetry(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
+    if (dir < 0) return fail(errno);
     bool synced = SyncRetry(dir) || errno == EINVAL;
+    e = errno;
     ::close(dir);
-    return synced;
+    return synced || fail(e);
 }
 
 int CleanTemporaries(const std::string& path) {

@@ -18,8 +18,9 @@ bool ReadFile(const std::string& path, std::string& out, size_t maxBytes = MaxRe
 /// Replaces the file at `path` with `data` so that, whatever happens (crash, kill, power loss),
 /// the path holds either the old content or the new one, never a mix: a temporary file in the
 /// same folder is written and synced, renamed over the target, and the folder is synced.
-/// False when any step failed; the temporary file is then removed and the target untouched.
-bool WriteFileAtomic(const std::string& path, std::string_view data);
+/// False when any step failed (`error`, when given, says why); the temporary file is then
+/// removed and the target untouched.
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
 
 /// Removes the temporary files that WriteFileAtomic of `path` left behind when the process
 /// was killed mid-write ("<path>.tmp-XXXXXX"). Returns how many went.

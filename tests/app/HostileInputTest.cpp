@@ -79,5 +79,44 @@ TEST_F(HostileInput, FramesTheContextCannotHoldAreRefusedWithItsLimit) {
     EXPECT_FALSE(fs::exists(png)) << "no black picture";
 }
 
+// Count of lines starting with prefix.
+int LinesStarting(const std::string& text, const std::string& prefix) {
+    int n = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (text.compare(at, prefix.size(), prefix) == 0) ++n;
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return n;
+}
+
+TEST_F(HostileInput, ADataFolderThatCannotHoldSavesIsSaidOnceAndTheRunGoesOn) {
+    std::ofstream(data.File("blocker")) << "a file where the folder should be";
+    const std::string script = std::string(TW_SOURCE_DIR) + "/scripts/track0.txt";
+    // The script finishes the track: its results are saved (and fail to be).
+    GameOutcome r = RunGame({"--headless", "--fixed-dt", "0.016666668", "--frames", "720", "--map",
+                             "0", "--script", script, "--data-dir", data.File("blocker/sub"),
+                             "--server-url", "https://127.0.0.1:9"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] cannot save progress in " + data.File("blocker/sub/") +
+                                       ": Not a directory; the game goes on without saving"),
+              1)
+        << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] "), 1) << r.Err;
+}
+
+TEST_F(HostileInput, DamagedPreferencesAreSaidOnceAndWhatChecksOutIsKept) {
+    // A store torn in the middle of its only line.
+    std::ofstream(data.File("prefs.txt"), std::ios::trunc) << "tumblewick-prefs 2\ntw_best_0=9";
+    GameOutcome r = Run({"--frames", "2"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] prefs.txt is damaged; kept aside as " + data.Dir() +
+                                       "prefs.txt.damaged-"),
+              1)
+        << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] "), 1) << r.Err;
+}
+
 }  // namespace
 }  // namespace tw
