@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "app/Events.h"
@@ -15,6 +15,7 @@
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/File.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
@@ -33,29 +34,33 @@ namespace {
 
 constexpr double TargetFrame = 1.0 / 60.0;
 
-// Reads and checks the input script; false with one line on stderr when it is unusable.
-bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "tumblewick: cannot read the script '%s'\n", path.c_str());
-        return false;
-    }
-    ScriptParse parsed = ParseScript(text.str());
-    if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "tumblewick: script '%s' %s\n", path.c_str(), parsed.Error.c_str());
-        return false;
-    }
-    steps = std::move(parsed.Steps);
-    return true;
-}
+// Scripts are a few lines each; anything far larger is not one (/dev/zero, a disk image).
+constexpr size_t MaxScriptBytes = size_t{1} << 20;
 
-// Control characters in a file name would break the one-line message.
+// Echoed paths must not break the one line.
 std::string Printable(std::string s) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return s;
+}
+
+// Reads and checks the input script; false with one line on stderr when it is unusable. Only
+// a regular file is read (a FIFO is never waited on, a folder is no empty script).
+bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
+    std::string text, error;
+    if (!ReadFile(path, text, MaxScriptBytes, &error)) {
+        std::fprintf(stderr, "tumblewick: cannot read the script '%s': %s\n",
+                     Printable(path).c_str(), error.c_str());
+        return false;
+    }
+    ScriptParse parsed = ParseScript(text);
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "tumblewick: script '%s' %s\n", Printable(path).c_str(),
+                     parsed.Error.c_str());
+        return false;
+    }
+    steps = std::move(parsed.Steps);
+    return true;
 }
 
 // Saves the replay of the run just played as a GIF; the frames keep running (one picture
@@ -92,6 +97,29 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
     return true;
 }
 
+// The largest frame side the current GL context can render into and read back.
+int MaxFrameSide() {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
+}
+
+// Whether drawing ran into a frame the context could not hold: its targets were left without
+// storage (out of memory) or incomplete, so every draw was dropped and the image is black.
+bool FrameDidNotFit() {
+    bool failed = false;
+    for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
+        failed = failed || e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION;
+    return failed;
+}
+
+void SizeRefused(const Options& o, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: --size %dx%d does not fit this GL context (%s)\n", o.width,
+                 o.height, why.c_str());
+}
+
 int RunLoop(const Options& o) {
     // A bad script stops everything before the run starts.
     std::vector<ScriptStep> steps;
@@ -113,6 +141,12 @@ int RunLoop(const Options& o) {
                          o.headless ? "an offscreen GL context" : "a window", error.c_str());
             return 1;
         }
+        const int side = MaxFrameSide();
+        if (o.width > side || o.height > side) {
+            SizeRefused(o, "at most " + std::to_string(side) + " pixels a side");
+            return 2;
+        }
+        FrameDidNotFit();  // start counting from here
     }
 
     RenderPipeline pipeline;
@@ -160,6 +194,11 @@ int RunLoop(const Options& o) {
         else
             Screen::SetSize(o.width, o.height);
         loop.Frame(static_cast<float>(dt));
+        if (window && frame == 0 && FrameDidNotFit()) {
+            SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
+                               " pixels a side, and less than that in its memory");
+            return 2;
+        }
         if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         busyTotal += busy;
