@@ -118,9 +118,12 @@ void Canvas::OnDestroy() {
 const std::vector<Canvas*>& Canvas::Sorted() {
     static auto* out = new std::vector<Canvas*>();
     out->assign(Registry().begin(), Registry().end());
-    std::stable_sort(out->begin(), out->end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder < b->SortingOrder; });
-    return *out;
+    // Insertion sort: stable, and unlike std::stable_sort it never allocates.
+    auto& v = *out;
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j - 1]->SortingOrder > v[j]->SortingOrder; --j)
+            std::swap(v[j - 1], v[j]);
+    return v;
 }
 
 void Canvas::UpdateLayout() {
