@@ -125,6 +125,17 @@ TEST(GalleryRender, EveryWidgetKindDrawsWhereItIsPlaced) {
     EXPECT_GT(inList.r + inList.b, 0.8f) << "a row shows at the viewport's top";
     EXPECT_LT(Distance(aboveList, Bg), 0.03f) << "the scrolled-up rows are clipped";
     Input::PointerUp(3, ui.Px(pressed.Center()));
+
+    // Glyphs first drawn after the atlas is on the device arrive there too.
+    Text* late = UIFactory::Label(ui.root, "§ Ω ψ № ⅞", 60, Ink, TextAnchor::MiddleLeft);
+    UIFactory::Place(late->Rect(), {0, 0}, {40, 300}, {400, 120});
+    pipeline.Render(ui.scene, *frame);
+    Pixels again = Read(*frame);
+    int inked = 0;
+    for (int y = static_cast<int>(300 * k); y < static_cast<int>(420 * k); ++y)
+        for (int x = static_cast<int>(40 * k); x < static_cast<int>(440 * k); ++x)
+            inked += Distance(again.At(x, y), Ink) < 0.1f ? 1 : 0;
+    EXPECT_GT(inked, 100);
 }
 
 }  // namespace tw::test
