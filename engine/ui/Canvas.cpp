@@ -14,6 +14,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/MeshEffect.h"
@@ -82,14 +83,6 @@ void DrawAll(RenderTexture& target) {
 }
 
 }  // namespace
-
-float CanvasScaler::FactorFor(Vec2 s) const {
-    if (UiScaleMode == ScaleMode::ConstantPixelSize) return ScaleFactor > 0 ? ScaleFactor : 1;
-    if (s.x <= 0 || s.y <= 0 || ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0) return 1;
-    float m = Clamp01(MatchWidthOrHeight);
-    float lw = std::log2(s.x / ReferenceResolution.x), lh = std::log2(s.y / ReferenceResolution.y);
-    return std::exp2(lw + (lh - lw) * m);
-}
 
 void Canvas::Awake() {
     static bool hooked = false;

@@ -3,9 +3,10 @@
 
 #include <set>
 
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/ui/ButtonFx.h"
 #include "game/ui/Pulse.h"
 #include "game/ui/UIFactory.h"
