@@ -3,6 +3,8 @@
 // 10,000 characters. Counters: draw calls, heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,7 +13,9 @@
 #include "bench/OffscreenWindow.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -76,6 +80,8 @@ struct Screenful {
         Frame();
     }
     bool draw = true;
+    /// Where to draw; the window's frame when null.
+    RenderTexture* target = nullptr;
     void Frame() {
         Time::UnscaledDeltaTime = 1.0f / 60;
         Time::RealTime += 1.0 / 60;
@@ -83,7 +89,12 @@ struct Screenful {
         scene.RunLateUpdate();
         Window* w = draw ? OffscreenWindow() : nullptr;
         if (w) {
-            RenderPipeline::Overlay.Invoke(w->Frame());
+            RenderTexture& t = target ? *target : w->Frame();
+            GraphicsDevice& d = GraphicsDevice::Current();
+            d.SetTarget(&t);
+            d.SetViewport(0, 0, t.Width(), t.Height());
+            RenderPipeline::Overlay.Invoke(t);
+            glFinish();  // the frame's drawing done within the frame
         } else {
             canvas->UpdateLayout();
         }
@@ -106,6 +117,18 @@ void BM_UIScreenUnchanged(benchmark::State& state) {
     state.counters["rebuilds"] = static_cast<double>(s.canvas->GeometryBuilds());
 }
 BENCHMARK(BM_UIScreenUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The same draws into a 16 x 9 target: the software rasteriser has next to no pixels to fill,
+// which leaves the cost of submitting the frame.
+void BM_UIScreenUnchangedTinyTarget(benchmark::State& state) {
+    Screenful s;
+    auto tiny = RenderTexture::Create(16, 9, 0);
+    s.target = tiny.get();
+    s.Frame();
+    for (auto _ : state) s.Frame();
+    state.counters["draw_calls"] = s.canvas->DrawCallsLastDraw();
+}
+BENCHMARK(BM_UIScreenUnchangedTinyTarget)->Unit(benchmark::kMicrosecond);
 
 // The same frame without drawing: the updates of the widgets and the layout pass alone.
 void BM_UIScreenUnchangedLayoutOnly(benchmark::State& state) {

@@ -237,3 +237,35 @@ TEST(TextFonts, AMissingFontFileFallsBackToTheDefaultFace) {
 }
 
 }  // namespace tw::test
+
+namespace tw::test {
+
+TEST(TextAtlas, AFullGlyphAtlasStartsOverAndTextStillLaysOut) {
+    auto font = TheFont();
+    if (!font->HasFace()) GTEST_SKIP() << "no font installed";
+    UIAtlas& atlas = UIAtlas::Shared();
+    uint64_t generation = atlas.Generation();
+    TextSettings s;
+    s.font = font.get();
+    s.Wrap = false;
+    TextLayoutResult r;
+    // Huge glyphs at ever new sizes until the glyph space has been used up at least once.
+    int size = 200;
+    while (atlas.Generation() == generation && size < 700) {
+        s.FontSize = static_cast<float>(size++);
+        LayoutText("ЖШЩЮ", s, {0, 0, 4000, 1000}, r);
+        ASSERT_EQ(r.Glyphs.size(), 4u) << "every layout comes out whole, size " << size;
+    }
+    EXPECT_GT(atlas.Generation(), generation);
+    EXPECT_GT(size, 210) << "it took many sizes to fill";
+    for (const LaidGlyph& g : r.Glyphs) {
+        EXPECT_GT(g.UVMax.x, g.UVMin.x);
+        EXPECT_GT(g.UVMax.y, g.UVMin.y);
+    }
+    // Sprites survive: the top-left white block is still white.
+    const auto& px = atlas.Texture()->Pixels();
+    size_t topLeft = (static_cast<size_t>(atlas.Size() - 1) * atlas.Size()) * 4;
+    EXPECT_EQ(px[topLeft + 3], 255);
+}
+
+}  // namespace tw::test
