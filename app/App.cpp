@@ -72,6 +72,10 @@ int RunLoop(const Options& o) {
         }
     }
 
+    if (window)
+        Screen::SetSize(window->Width(), window->Height());
+    else
+        Screen::SetSize(o.width, o.height);
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();

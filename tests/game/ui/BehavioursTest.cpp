@@ -4,6 +4,7 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/GameInput.h"
+#include "game/fx/Sfx.h"
 #include "game/ui/ButtonFx.h"
 #include "game/ui/HoldButton.h"
 #include "game/ui/PanelIn.h"
@@ -13,6 +14,7 @@
 #include "game/ui/StarPop.h"
 #include "game/ui/UIFactory.h"
 #include "tests/engine/ui/UIFixture.h"
+#include "tests/support/TempDataDir.h"
 
 namespace tw::test {
 
@@ -223,6 +225,34 @@ TEST_F(Behaviours, SafeAreaFollowsTheDeviceWithinAFrame) {
     EXPECT_LE(r.X, 0);
     EXPECT_GE(r.XMax(), 1920) << "a panel's dimmer still covers the screen edges";
     Screen::Safe = {};
+}
+
+}  // namespace tw::test
+
+namespace tw::test {
+
+TEST(UISounds, ButtonsClickBeforeTheirActionAndStarsDingHigherEachTime) {
+    TempDataDir data;  // default settings: sound on
+    UIScene ui;
+    Sfx* sfx = ui.scene.Create("Tumblewick")->Add<Sfx>();
+    ASSERT_EQ(Sfx::I, sfx);
+    uint32_t playsAtAction = 99;
+    Button* b = UIFactory::MakeButton(ui.root, "ИГРАТЬ", {1, 1, 1, 1}, {0, 0, 0, 1}, 58,
+                                      [&] { playsAtAction = sfx->Next(); });
+    UIFactory::Place(b->TargetGraphic()->Rect(), {0.5f, 0.5f}, {0, 0}, {400, 120});
+    Input::PointerDown(1, ui.Px({960, 540}));
+    Input::PointerUp(1, ui.Px({960, 540}));
+    ui.Frame();
+    EXPECT_EQ(playsAtAction, 1u) << "the click sound played first";
+    EXPECT_EQ(sfx->Source(0)->Clip()->Name(), sfx->Clips()[3]->Name());
+
+    Image* star = UIFactory::Img("Star", ui.root, {1, 0.8f, 0.15f, 1}, UIFactory::Star());
+    auto* pop = star->GetObject()->Add<StarPop>();
+    pop->Play(0.25f, 2);
+    for (int i = 0; i < 30; ++i) ui.Frame(0.01f);
+    ASSERT_EQ(sfx->Next(), 2u);
+    EXPECT_EQ(sfx->Source(1)->Clip()->Name(), sfx->Clips()[2]->Name()) << "the ding";
+    EXPECT_NEAR(sfx->Source(1)->Pitch(), 1.24f, 1e-5f);
 }
 
 }  // namespace tw::test
