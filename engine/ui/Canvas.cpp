@@ -192,7 +192,7 @@ void Canvas::Visit(RectTransform& e, const Frame& parent) {
         Color mul = g->tint;
         mul.a *= f.alpha;
         entries.push_back({g, f.scale, f.offset, mul, f.clip, f.clipped, g->version});
-        if (g->RaycastTarget) hits.push_back({g, f.clip, f.clipped, f.blocks});
+        if (g->RaycastTarget) hits.push_back({Ref<Graphic>(g), f.clip, f.clipped, f.blocks});
     }
     if (e.layout && e.layout->IsActiveAndEnabled()) e.layout->Arrange(e);
     if (e.mask && e.mask->IsActiveAndEnabled()) {

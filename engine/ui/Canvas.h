@@ -13,6 +13,7 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
@@ -50,7 +51,8 @@ public:
 
     /// A graphic that takes pointer hits, in draw order, with what the hit test needs.
     struct HitEntry {
-        Graphic* graphic;
+        /// A handle: something may destroy the graphic between the pass and a hit test.
+        Ref<Graphic> graphic;
         UIRect clip;
         bool clipped;
         bool blocks;
