@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "engine/ui/TextLayout.h"
@@ -266,6 +269,50 @@ TEST(TextAtlas, AFullGlyphAtlasStartsOverAndTextStillLaysOut) {
     const auto& px = atlas.Texture()->Pixels();
     size_t topLeft = (static_cast<size_t>(atlas.Size() - 1) * atlas.Size()) * 4;
     EXPECT_EQ(px[topLeft + 3], 255);
+}
+
+}  // namespace tw::test
+
+namespace tw::test {
+
+TEST(TextHostile, RandomTagSoupAndBrokenBytesAlwaysLayOut) {
+    auto font = TheFont();
+    if (!font->HasFace()) GTEST_SKIP() << "no font installed";
+    const char* pieces[] = {"<",    ">",        "<color=#", "B0FC0D>", "</color>", "<b>",
+                            "</b>", "<size=",   "22>",      "0>",      "1e9>",     "</size>",
+                            "\xFF", "\xE2\x96", "\xBA",     "Ж",       " ",        "\n",
+                            "a",    "\t",       "\x01",     "◄",       "сальто ",  ""};
+    std::mt19937 rng(7);
+    TextSettings s;
+    s.font = font.get();
+    s.FontSize = 24;
+    TextLayoutResult r;
+    for (int n = 0; n < 1500; ++n) {
+        std::string text;
+        int len = static_cast<int>(rng() % 40);
+        for (int i = 0; i < len; ++i) text += pieces[rng() % std::size(pieces)];
+        s.BestFit = n % 3 == 0;
+        s.Alignment = static_cast<TextAnchor>(n % 9);
+        s.Wrap = n % 2 == 0;
+        LayoutText(text, s, {-100, -50, 200, 100}, r);
+        ASSERT_LE(r.chars.size(), text.size()) << text;
+        ASSERT_LE(r.Glyphs.size(), r.chars.size()) << text;
+        for (const LaidGlyph& g : r.Glyphs) {
+            ASSERT_TRUE(std::isfinite(g.Min.x) && std::isfinite(g.Min.y) &&
+                        std::isfinite(g.Max.x) && std::isfinite(g.Max.y))
+                << text;
+            ASSERT_LE(g.Max.y - g.Min.y, 1000.0f * 1.5f) << "sizes stay within the tag limit";
+        }
+    }
+    // Huge letters scale up a capped raster: a whole alphabet still fits the atlas.
+    s.BestFit = false;
+    s.Wrap = false;
+    UIAtlas::Shared().DropGlyphs();  // an empty glyph space, whatever ran before
+    uint64_t generation = UIAtlas::Shared().Generation();
+    LayoutText("<size=999>АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ</size>", s, {0, 0, 100, 100}, r);
+    EXPECT_EQ(r.Glyphs.size(), 32u);
+    EXPECT_EQ(UIAtlas::Shared().Generation(), generation) << "without starting the atlas over";
+    EXPECT_GT(r.Glyphs[0].Max.y - r.Glyphs[0].Min.y, 600) << "drawn at the asked size";
 }
 
 }  // namespace tw::test
