@@ -149,6 +149,10 @@ int RunLoop(const Options& o) {
         FrameDidNotFit();  // start counting from here
     }
 
+    if (window)
+        Screen::SetSize(window->Width(), window->Height());
+    else
+        Screen::SetSize(o.width, o.height);
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();

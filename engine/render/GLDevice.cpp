@@ -238,6 +238,7 @@ GLDevice::GLTex* GLDevice::UploadTexture(Texture& tex) {
                         t2.Pixels().data() + (static_cast<size_t>(y0) * tex.Width() + x0) * 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         t.version = tex.Version();
+        t2.RegionSent();
         return &t;
     }
     if (!t.texture) glGenTextures(1, &t.texture);
@@ -247,6 +248,7 @@ GLDevice::GLTex* GLDevice::UploadTexture(Texture& tex) {
                  GL_UNSIGNED_BYTE, t2.Pixels().data());
     t.mips = t2.MipChain();
     if (t.mips) glGenerateMipmap(GL_TEXTURE_2D);
+    t2.RegionSent();
     t.width = tex.Width();
     t.height = tex.Height();
     t.version = tex.Version();

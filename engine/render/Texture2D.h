@@ -37,6 +37,8 @@ public:
     /// the rectangle when its copy is at that version).
     bool RegionPending() const { return regionPending; }
     uint64_t RegionBase() const { return regionBase; }
+    /// The device has the pixels: later rectangles start afresh.
+    void RegionSent() { regionPending = false; }
     void Region(int& x0, int& y0, int& x1, int& y1) const {
         x0 = rx0, y0 = ry0, x1 = rx1, y1 = ry1;
     }

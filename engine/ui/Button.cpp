@@ -66,6 +66,9 @@ void Button::ApplyTint(bool instant) {
 }
 
 void Button::Start() {
+    // A plain button on an image tints that image.
+    if (!target)
+        if (RectTransform* r = RectOf(GetObject())) target = r->graphic;
     started = true;
     state = Evaluate();
     ApplyTint(true);

@@ -29,6 +29,7 @@ public:
     ColorBlock Colors;
     Event<> OnClick;
 
+    /// The graphic tinted by state; the element's own graphic when none is set.
     Graphic* TargetGraphic() const { return target.Get(); }
     void SetTargetGraphic(Graphic* g);
     bool Interactable() const { return interactable; }

@@ -14,6 +14,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/MeshEffect.h"
@@ -83,14 +84,6 @@ void DrawAll(RenderTexture& target) {
 
 }  // namespace
 
-float CanvasScaler::FactorFor(Vec2 s) const {
-    if (UiScaleMode == ScaleMode::ConstantPixelSize) return ScaleFactor > 0 ? ScaleFactor : 1;
-    if (s.x <= 0 || s.y <= 0 || ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0) return 1;
-    float m = Clamp01(MatchWidthOrHeight);
-    float lw = std::log2(s.x / ReferenceResolution.x), lh = std::log2(s.y / ReferenceResolution.y);
-    return std::exp2(lw + (lh - lw) * m);
-}
-
 void Canvas::Awake() {
     static bool hooked = false;
     if (!hooked) {
@@ -118,9 +111,12 @@ void Canvas::OnDestroy() {
 const std::vector<Canvas*>& Canvas::Sorted() {
     static auto* out = new std::vector<Canvas*>();
     out->assign(Registry().begin(), Registry().end());
-    std::stable_sort(out->begin(), out->end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder < b->SortingOrder; });
-    return *out;
+    // Insertion sort: stable, and unlike std::stable_sort it never allocates.
+    auto& v = *out;
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j - 1]->SortingOrder > v[j]->SortingOrder; --j)
+            std::swap(v[j - 1], v[j]);
+    return v;
 }
 
 void Canvas::UpdateLayout() {
@@ -196,7 +192,7 @@ void Canvas::Visit(RectTransform& e, const Frame& parent) {
         Color mul = g->tint;
         mul.a *= f.alpha;
         entries.push_back({g, f.scale, f.offset, mul, f.clip, f.clipped, g->version});
-        if (g->RaycastTarget) hits.push_back({g, f.clip, f.clipped, f.blocks});
+        if (g->RaycastTarget) hits.push_back({Ref<Graphic>(g), f.clip, f.clipped, f.blocks});
     }
     if (e.layout && e.layout->IsActiveAndEnabled()) e.layout->Arrange(e);
     if (e.mask && e.mask->IsActiveAndEnabled()) {

@@ -13,6 +13,9 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 
 namespace tw {
@@ -48,7 +51,8 @@ public:
 
     /// A graphic that takes pointer hits, in draw order, with what the hit test needs.
     struct HitEntry {
-        Graphic* graphic;
+        /// A handle: something may destroy the graphic between the pass and a hit test.
+        Ref<Graphic> graphic;
         UIRect clip;
         bool clipped;
         bool blocks;
@@ -109,23 +113,5 @@ private:
     uint64_t builds = 0;
     uint64_t populates = 0;
 };
-
-/// Sets the canvas scale from the screen size: a constant factor, or scaled so that the
-/// reference resolution fills the screen, blending between matching the width (0) and the
-/// height (1) in log space.
-class CanvasScaler : public Component {
-public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-    ScaleMode UiScaleMode = ScaleMode::ScaleWithScreenSize;
-    Vec2 ReferenceResolution{1920, 1080};
-    float MatchWidthOrHeight = 0;
-    /// For ConstantPixelSize.
-    float ScaleFactor = 1;
-
-    float FactorFor(Vec2 screen) const;
-};
-
-/// Marks a canvas whose graphics take pointer hits.
-class GraphicRaycaster : public Component {};
 
 }  // namespace tw

@@ -70,11 +70,11 @@ Graphic* EventSystem::RaycastTop(Vec2 p) {
         const auto& hits = c->HitCandidates();
         for (size_t i = hits.size(); i-- > 0;) {
             const Canvas::HitEntry& h = hits[i];
-            if (!h.blocks || !h.graphic->RaycastTarget || !h.graphic->IsActiveAndEnabled())
-                continue;
+            Graphic* g = h.graphic.Get();
+            if (!g || !h.blocks || !g->RaycastTarget || !g->IsActiveAndEnabled()) continue;
             if (h.clipped && !h.clip.Contains(p)) continue;
-            RectTransform* rt = h.graphic->Rect();
-            if (rt && h.graphic->HitLocal(rt->ScreenToLocal(p))) return h.graphic;
+            RectTransform* rt = g->Rect();
+            if (rt && !rt->IsDestroying() && g->HitLocal(rt->ScreenToLocal(p))) return g;
         }
     }
     return nullptr;

@@ -292,9 +292,11 @@ const Glyph* Font::GetGlyph(uint32_t cp, int px, bool wantBold) {
         if (r.synthBold) FT_GlyphSlot_Embolden(slot);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
             const FT_Bitmap& bm = slot->bitmap;
+            // Only coverage bitmaps go in; a colour bitmap face (emoji) keeps its advance.
+            bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.pitch > 0;
             UIAtlas::Slot s;
-            if (!atlas.AddGlyph(bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows),
-                                bm.pitch, s))
+            if (!atlas.AddGlyph(bm.buffer, gray ? static_cast<int>(bm.width) : 0,
+                                gray ? static_cast<int>(bm.rows) : 0, bm.pitch, s))
                 return nullptr;
             g.Advance = static_cast<float>(slot->advance.x) / 64.0f;
             g.Left = slot->bitmap_left;

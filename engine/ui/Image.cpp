@@ -36,7 +36,8 @@ const std::shared_ptr<Texture2D>& Image::MainTexture() const {
 
 void Image::Populate(std::vector<UIVertex>& out, const UIRect& rect, float) {
     UIRect r = rect;
-    if (r.Width <= 0 || r.Height <= 0) return;
+    // Fully transparent images (hit areas of lists) draw nothing but still take hits.
+    if (r.Width <= 0 || r.Height <= 0 || color.a <= 0) return;
     if (!sprite || !sprite->GetTexture()) {
         Vec2 w = UIAtlas::Shared().WhiteUV();
         AddQuad(out, r.Min(), r.Max(), w, w, color);

@@ -81,6 +81,7 @@ void Text::Populate(std::vector<UIVertex>& out, const UIRect& rect, float pixelS
         Relayout(rect, pixelScale);
     // A glyph may have been dropped by another text's layout in between.
     if (layoutGeneration != UIAtlas::Shared().Generation()) Relayout(rect, pixelScale);
+    if (color.a <= 0) return;  // tags multiply the label's alpha: nothing would show
     for (const LaidGlyph& g : layout.Glyphs) {
         Color c = color;
         if (g.HasColor) c = Color(g.Tint.r, g.Tint.g, g.Tint.b, g.Tint.a * color.a);

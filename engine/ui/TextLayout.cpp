@@ -126,6 +126,17 @@ void ParseRichText(std::string_view text, bool rich, float baseSize, bool baseBo
 
 namespace {
 
+// Glyphs are rasterised at most this many pixels tall; bigger text scales them up, so that a
+// hostile <size=999> cannot fill the atlas with a handful of letters.
+constexpr int MaxRasterPixels = 256;
+
+// The glyph of c drawn at px pixels, and the factor from its raster to that size.
+const Glyph* Raster(Font& font, uint32_t c, int px, bool bold, float& k) {
+    int r = std::min(px, MaxRasterPixels);
+    k = static_cast<float>(px) / static_cast<float>(r);
+    return font.GetGlyph(c, r, bold);
+}
+
 bool IsSpace(uint32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
 }
@@ -150,9 +161,10 @@ bool LayoutOnce(const TextSettings& s, float size, const UIRect& rect, TextLayou
             continue;
         }
         int px = std::max(1, static_cast<int>(std::lround(chars[i].Size * scaleRatio * ps)));
-        const Glyph* g = font.GetGlyph(cp == '\t' ? ' ' : cp, px, chars[i].Bold);
+        float k;
+        const Glyph* g = Raster(font, cp == '\t' ? ' ' : cp, px, chars[i].Bold, k);
         if (!g) return false;
-        out.advance[i] = std::round(g->Advance) * (cp == '\t' ? 4.0f : 1.0f);
+        out.advance[i] = std::round(g->Advance * k) * (cp == '\t' ? 4.0f : 1.0f);
     }
     float maxWidth = s.Wrap ? rect.Width * ps : INFINITY;
 
@@ -240,14 +252,15 @@ bool LayoutOnce(const TextSettings& s, float size, const UIRect& rect, TextLayou
             }
             if (!IsSpace(c.Codepoint)) {
                 int px = std::max(1, static_cast<int>(std::lround(c.Size * scaleRatio * ps)));
-                const Glyph* g = font.GetGlyph(c.Codepoint, px, c.Bold);
+                float k;
+                const Glyph* g = Raster(font, c.Codepoint, px, c.Bold, k);
                 if (!g) return false;
                 if (g->Width > 0 && g->Height > 0) {
                     LaidGlyph lg;
-                    float x0 = pen + static_cast<float>(g->Left);
-                    float y1 = baselinePx + static_cast<float>(g->Top);
-                    lg.Min = Vec2(x0, y1 - static_cast<float>(g->Height)) / ps;
-                    lg.Max = Vec2(x0 + static_cast<float>(g->Width), y1) / ps;
+                    float x0 = pen + static_cast<float>(g->Left) * k;
+                    float y1 = baselinePx + static_cast<float>(g->Top) * k;
+                    lg.Min = Vec2(x0, y1 - static_cast<float>(g->Height) * k) / ps;
+                    lg.Max = Vec2(x0 + static_cast<float>(g->Width) * k, y1) / ps;
                     lg.UVMin = g->UVMin;
                     lg.UVMax = g->UVMax;
                     lg.Codepoint = c.Codepoint;
@@ -299,6 +312,7 @@ void LayoutText(std::string_view text, const TextSettings& s, const UIRect& rect
     out.Size = Vec2(0.0f);
     out.FontSize = s.FontSize;
     out.BrokeWord = false;
+    out.chars.clear();
     if (!s.font || !s.font->HasFace() || text.empty() || !(s.FontSize > 0)) return;
     ParseRichText(text, s.RichText, s.FontSize, s.Style == FontStyle::Bold, out.chars);
     if (LayoutSized(s, rect, out)) return;

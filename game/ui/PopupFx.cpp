@@ -3,7 +3,7 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/MeshEffect.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 

@@ -4,9 +4,10 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/fx/Sfx.h"
 #include "game/ui/ButtonFx.h"
 #include "game/ui/Pulse.h"

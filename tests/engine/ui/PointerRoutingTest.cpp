@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "tests/engine/ui/UIFixture.h"
 
 namespace tw::test {
@@ -98,6 +100,40 @@ TEST_F(Routing, TouchesPassThroughElementsWithoutHitsAndStopAtADimmer) {
     Up(4, {200, 150});
     Frame();
     EXPECT_EQ(log.size(), 3u) << "a hidden dimmer stops nothing";
+}
+
+TEST_F(Routing, GroupsAndCanvasOrderDecideWhatIsHit) {
+    Image* a = Box("A", ui.root->GetObject(), {100, 100}, {400, 200});
+    Listen(a);
+    // A canvas of a higher sorting order lies over the first one.
+    RectTransform* top = RectTransform::Create("Top", nullptr, &ui.scene);
+    top->GetObject()->Add<Canvas>()->SortingOrder = 20;
+    top->GetObject()->Add<CanvasScaler>()->MatchWidthOrHeight = 1;
+    top->GetObject()->Add<GraphicRaycaster>();
+    Image* cover = Box("Cover", top->GetObject(), {0, 0}, {300, 300});
+    Listen(cover);
+    Down(1, {200, 150});
+    Up(1, {200, 150});
+    Frame();
+    EXPECT_EQ(log.front(), "Cover down 1");
+    // A group that does not block hits lets them through its whole subtree.
+    log.clear();
+    cover->GetObject()->Add<CanvasGroup>()->BlocksRaycasts = false;
+    Down(1, {200, 150});
+    Up(1, {200, 150});
+    Frame();
+    EXPECT_EQ(log.front(), "A down 1");
+    // A group that is not interactable greys its buttons and stops their clicks.
+    auto* button = a->GetObject()->Add<Button>();
+    int clicks = 0;
+    button->OnClick.Add([&] { ++clicks; });
+    a->GetObject()->Add<CanvasGroup>()->Interactable = false;
+    Down(1, {200, 150});
+    Up(1, {200, 150});
+    Frame();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(button->CurrentState(), Button::State::Disabled);
+    EXPECT_EQ(button->TargetGraphic(), a) << "a plain button tints its own image";
 }
 
 TEST_F(Routing, AButtonClicksOnlyWhenReleasedOverItAndListenersRunInOrder) {

@@ -31,15 +31,17 @@ TEST(GalleryRender, EveryWidgetKindDrawsWhereItIsPlaced) {
     Image* bg = UIFactory::Img("Bg", ui.root, Bg);
     UIFactory::Stretch(bg->Rect());
 
-    // Buttons: normal, pressed (a finger on it), disabled, highlighted (the mouse over it).
-    const char* names[] = {"ОБЫЧНАЯ", "НАЖАТА", "ВЫКЛ", "НАВЕДЕНА"};
-    Button* buttons[4];
-    for (int i = 0; i < 4; ++i) {
+    // Buttons: normal, pressed (a finger on it), disabled, highlighted (the mouse over it),
+    // selected (tapped last, with the toolkit's own tints to tell it from normal).
+    const char* names[] = {"ОБЫЧНАЯ", "НАЖАТА", "ВЫКЛ", "НАВЕДЕНА", "ВЫБРАНА"};
+    Button* buttons[5];
+    for (int i = 0; i < 5; ++i) {
         buttons[i] = UIFactory::MakeButton(ui.root, names[i], Btn, Ink, 30);
         UIFactory::Place(buttons[i]->TargetGraphic()->Rect(), {0, 1},
                          {40, -40 - 120.0f * static_cast<float>(i)}, {360, 96});
     }
     buttons[2]->SetInteractable(false);
+    buttons[4]->Colors = ColorBlock();
 
     // A nine-sliced panel with rich text, a star.
     Image* panel = UIFactory::Img("Panel", ui.root, Card, UIFactory::Rounded(), true);
@@ -74,14 +76,18 @@ TEST(GalleryRender, EveryWidgetKindDrawsWhereItIsPlaced) {
     // Press and hover, then let the tints settle.
     UIRect pressed = ui.Ref(buttons[1]->TargetGraphic()->Rect());
     UIRect hovered = ui.Ref(buttons[3]->TargetGraphic()->Rect());
+    UIRect selected = ui.Ref(buttons[4]->TargetGraphic()->Rect());
     Input::PointerDown(3, ui.Px(pressed.Center()));
     ui.Frame();
+    Input::PointerDown(4, ui.Px(selected.Center()));
+    Input::PointerUp(4, ui.Px(selected.Center()));
     Input::MouseMove(ui.Px(hovered.Center()));
     for (int i = 0; i < 20; ++i) ui.Frame();
     EXPECT_EQ(buttons[0]->CurrentState(), Button::State::Normal);
     EXPECT_EQ(buttons[1]->CurrentState(), Button::State::Pressed);
     EXPECT_EQ(buttons[2]->CurrentState(), Button::State::Disabled);
     EXPECT_EQ(buttons[3]->CurrentState(), Button::State::Highlighted);
+    EXPECT_EQ(buttons[4]->CurrentState(), Button::State::Selected);
     // Pressed and hovered scale (ButtonFx) back to 1 for a clean reading of the tints.
     for (Button* b : buttons) b->GetObject()->SetLocalScale(Vec3(1));
 
@@ -103,6 +109,8 @@ TEST(GalleryRender, EveryWidgetKindDrawsWhereItIsPlaced) {
     EXPECT_LT(Distance(off, Over(Color(Btn.r * 0.6f, Btn.g * 0.6f, Btn.b * 0.6f, 0.6f), Bg)),
               0.03f);
     EXPECT_LT(Distance(hover, Btn * 0.96f), 0.03f);
+    Color sel = at({40 + 30, 1080 - 520 - 48});
+    EXPECT_LT(Distance(sel, Btn * 0.961f), 0.03f);
     // The panel's straight middle and its transparent rounded corner.
     EXPECT_LT(Distance(at({460 + 450, 60 + 120}), Over(Card, Bg)), 0.03f);
     EXPECT_LT(Distance(at({461, 61}), Bg), 0.03f);
@@ -125,6 +133,17 @@ TEST(GalleryRender, EveryWidgetKindDrawsWhereItIsPlaced) {
     EXPECT_GT(inList.r + inList.b, 0.8f) << "a row shows at the viewport's top";
     EXPECT_LT(Distance(aboveList, Bg), 0.03f) << "the scrolled-up rows are clipped";
     Input::PointerUp(3, ui.Px(pressed.Center()));
+
+    // Glyphs first drawn after the atlas is on the device arrive there too.
+    Text* late = UIFactory::Label(ui.root, "§ Ω ψ № ⅞", 60, Ink, TextAnchor::MiddleLeft);
+    UIFactory::Place(late->Rect(), {0, 0}, {40, 300}, {400, 120});
+    pipeline.Render(ui.scene, *frame);
+    Pixels again = Read(*frame);
+    int inked = 0;
+    for (int y = static_cast<int>(300 * k); y < static_cast<int>(420 * k); ++y)
+        for (int x = static_cast<int>(40 * k); x < static_cast<int>(440 * k); ++x)
+            inked += Distance(again.At(x, y), Ink) < 0.1f ? 1 : 0;
+    EXPECT_GT(inked, 100);
 }
 
 }  // namespace tw::test
