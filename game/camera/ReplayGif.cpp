@@ -50,7 +50,7 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
 
 void ReplayGif::Fail(const std::string& error) {
     capturing = false;
-    writer.End();
+    writer.Abort();
     // The writer's own result is replaced: the export stopped short.
     GifWriter::Result res = writer.Wait();
     res.Ok = false;
