@@ -34,6 +34,8 @@ public:
         /// The clock the trails age on (none: game time) and forgetting their points.
         virtual void SetTrailClock(std::optional<double> now) = 0;
         virtual void ClearTrails() = 0;
+        /// Trails not drawn at all (pictures of another moment than the screen's).
+        virtual void HideTrails(bool hidden) = 0;
     };
 
     /// One recorded frame, as stored in the ring.

@@ -95,7 +95,10 @@ bool ReplayGif::Capture(std::string& error) {
     const float keepFov = cam->FieldOfView;
     co->SetPositionAndRotation(camPos, camRot);
     cam->FieldOfView = camFov;
+    // The ribbons belong to the screen's moment, not to this picture's.
+    figure->HideTrails(true);
     pipeline->Render(*GetObject()->GetScene(), *frame);
+    figure->HideTrails(false);
     co->SetPositionAndRotation(keepPos, keepRot);
     cam->FieldOfView = keepFov;
     // The replay on screen shows its own moment again; a live figure follows its bodies
