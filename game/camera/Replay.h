@@ -112,6 +112,10 @@ public:
     /// than two samples exist.
     bool PoseAt(double t, int n, Vec3* pos, Quat* rot, Vec3& focusOut, bool& trail) const;
 
+    /// Takes over every sample of `from` (playback state and settings stay); reuses this
+    /// ring's memory when the bone counts agree.
+    void CopySamples(const Replay& from);
+
     /// Poses the figure at the current play time again (someone else posed it meanwhile).
     void Refresh();
 

@@ -29,6 +29,8 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     if (!writer.Begin(path, Width, Height, 100 / Fps, error)) return false;
 
     replay = &r;
+    if (!clip) clip = std::make_unique<Replay>();
+    clip->CopySamples(r);
     figure = f;
     done = std::move(cb);
     start = r.At(0).T;
@@ -61,19 +63,18 @@ void ReplayGif::Fail(const std::string& error) {
 }
 
 bool ReplayGif::Capture(std::string& error) {
-    Replay* r = replay.Get();
     Camera* cam = Camera::Main();
-    if (!r || r->Count() < 2 || !figure || !cam) {
+    const int n = figure ? figure->BoneCount() : 0;
+    if (n == 0 || !cam) {
         error = "the replay went away while saving";
         return false;
     }
-    const int n = figure->BoneCount();
     pos.resize(n);
     rot.resize(n);
     Vec3 focus;
     bool trail = false;
     const double t = start + static_cast<double>(taken) / Fps;
-    if (!r->PoseAt(t, n, pos.data(), rot.data(), focus, trail)) {
+    if (!clip->PoseAt(t, n, pos.data(), rot.data(), focus, trail)) {
         error = "the replay went away while saving";
         return false;
     }
@@ -103,7 +104,7 @@ bool ReplayGif::Capture(std::string& error) {
     cam->FieldOfView = keepFov;
     // The replay on screen shows its own moment again; a live figure follows its bodies
     // again in its own late update.
-    if (r->Playing()) r->Refresh();
+    if (Replay* r = replay.Get(); r && r->Playing()) r->Refresh();
 
     std::vector<uint8_t> rgba;
     if (!frame->ReadPixels(rgba)) {

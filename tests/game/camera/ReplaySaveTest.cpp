@@ -136,6 +136,25 @@ TEST_F(ReplaySave, AFileThatCannotBeMadeFailsAtOnceAndTheTrackGoesOn) {
     EXPECT_EQ(Manager().State, GameState::Replay);
 }
 
+TEST_F(ReplaySave, PlayGoingOnMeanwhileLeavesTheSavedSecondsAlone) {
+    const std::string path = Path("resumed.gif");
+    GifWriter::Result result;
+    int calls = 0;
+    ASSERT_TRUE(Manager().SaveReplay(path, [&](const GifWriter::Result& r) {
+        ++calls;
+        result = r;
+    }));
+    const int total = Manager().ReplayExport()->FramesTotal();
+    Step(10);
+    Manager().StopReplay();
+    ASSERT_EQ(Manager().State, GameState::Playing);
+    RunUntil([&] { return calls > 0; }, 20);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Frames, total);
+    std::filesystem::remove(path);
+}
+
 TEST_F(ReplaySave, LeavingTheTrackMidwayReportsTheFailure) {
     const std::string path = Path("left.gif");
     GifWriter::Result result;
