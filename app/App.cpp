@@ -10,12 +10,14 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
@@ -131,19 +133,18 @@ int RunLoop(const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool quit = false;
+    // Back on the menu leaves the game.
+    GameManager::QuitHook = [&quit] { quit = true; };
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
         auto start = Clock::now();
         Input::BeginFrame();
-        if (!o.headless) {
-            SDL_Event e;
-            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) quit = true;
-                Input::Handle(e, size);
-            }
-        }
+        // Headless runs read events too: tests and tools inject mouse and finger events.
+        if (PumpEvents(window ? Vec2(static_cast<float>(window->Width()),
+                                     static_cast<float>(window->Height()))
+                              : Vec2(static_cast<float>(o.width), static_cast<float>(o.height))))
+            quit = true;
         double dt;
         if (o.fixedDt) {
             dt = *o.fixedDt;
@@ -154,6 +155,10 @@ int RunLoop(const Options& o) {
             if (frame == 0) dt = TargetFrame;
         }
         if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+        if (window)
+            Screen::SetSize(window->Width(), window->Height());
+        else
+            Screen::SetSize(o.width, o.height);
         loop.Frame(static_cast<float>(dt));
         if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -172,6 +177,7 @@ int RunLoop(const Options& o) {
         }
     }
 
+    GameManager::QuitHook = nullptr;
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -209,7 +215,7 @@ int RunApp(const Options& o) {
     if (!o.dataDir.empty()) Paths::SetDataDir(o.dataDir);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }

@@ -18,6 +18,7 @@
 #include "game/progress/SaveData.h"
 #include "game/progress/Skins.h"
 #include "game/progress/Tutorial.h"
+#include "game/run/DemoPilot.h"
 #include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"
@@ -70,6 +71,7 @@ void GameManager::SpawnPlayer(bool isDemo) {
         Player = PlayerController::Spawn(CurrentLevel->Checkpoint, &GameInput::Player, &Score,
                                          false, parent, Skins::Current());
     if (Player) Player->IsDemo = isDemo;
+    if (pilot) pilot->Player = isDemo ? Player : nullptr;
 }
 
 void GameManager::Respawn() {
@@ -79,6 +81,10 @@ void GameManager::Respawn() {
     SpawnPlayer(demo);
     if (!demo) GameInput::Reset();
     if (follow) follow->Snap();
+}
+
+void GameManager::RespawnDemo() {
+    if (CurrentLevel && CurrentLevel->IsDemo) Respawn();
 }
 
 void GameManager::OnPlayerCrashed(PlayerController* p) {
