@@ -119,8 +119,11 @@ TrickResult Trick(int flips, bool back, int halfTwists, bool star = false) {
 }
 
 TEST_F(TutorialScenario, EveryLessonPlayedThroughLandsOnTheFinish) {
+    // A first "play" from the menu leads to the tutorial track and its first lesson.
     ASSERT_FALSE(SaveData::TutorialDone());
-    Manager().StartMap(MapInfo::TutorialIndex);
+    Manager().Play();
+    ASSERT_EQ(Manager().MapIndex, MapInfo::TutorialIndex);
+    ASSERT_EQ(Manager().State, GameState::Playing);
     ASSERT_TRUE(tut->Active());
     Trampoline* tramp = CurrentTrackTramp();
     ASSERT_NE(tramp, nullptr);
