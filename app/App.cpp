@@ -14,15 +14,16 @@
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Time.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
-#include "game/run/Bootstrap.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 
@@ -71,6 +72,8 @@ int RunLoop(const Options& o) {
         }
     }
 
+    // Pads come as events, which only windowed runs read.
+    if (!o.headless) Gamepad::Init();
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();
@@ -130,6 +133,7 @@ int RunLoop(const Options& o) {
         }
     }
 
+    Gamepad::Shutdown();
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
