@@ -111,7 +111,7 @@ void BM_FreeRunSoak(benchmark::State& state) {
 
         using Clock = std::chrono::steady_clock;
         const int frames = minutes * 60 * 60;
-        double worst = 0, total = 0, rssMinute = 0, farthest = 0;
+        double worst = 0, total = 0, rssMinute = 0, farthest = 0, frameWorst = 0;
         int worstFrame = 0, resets = 0, carries = 0;
         for (int f = 0; f < frames; ++f) {
             if (f % 60 == 0) GameInput::UiPress(Ctl::Tuck, true);
@@ -144,7 +144,11 @@ void BM_FreeRunSoak(benchmark::State& state) {
                 worst = ms;
                 worstFrame = f;
             }
+            start = Clock::now();
             loop.Frame(1 / 60.0f);
+            frameWorst =
+                std::max(frameWorst,
+                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             farthest = std::max(farthest, static_cast<double>(runner->FarthestX()));
             if (f == 3600 - 1) rssMinute = ResidentMb();
         }
@@ -157,6 +161,8 @@ void BM_FreeRunSoak(benchmark::State& state) {
         state.counters["chunk_ms_max"] = worst;
         state.counters["chunk_ms_max_frame"] = worstFrame;
         state.counters["chunk_ms_mean"] = total / frames;
+        // The rest of the frame: physics (new colliders join it), the athlete, the updates.
+        state.counters["frame_ms_max"] = frameWorst;
         state.counters["rss_mb_1min"] = rssMinute;
         state.counters["rss_mb_end"] = rssEnd;
         state.counters["rss_growth_pct"] = (rssEnd / rssMinute - 1) * 100;
