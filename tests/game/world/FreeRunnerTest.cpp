@@ -237,11 +237,19 @@ TEST_F(FreeRunnerTest, ChunksFarBehindTheAthleteAndTheCheckpointGo) {
     ASSERT_FALSE(runner->Chunks().empty());
     EXPECT_GE(runner->Chunks().front().X1, 50) << "chunks ending before 50 are gone";
     EXPECT_LT(runner->Chunks().front().X0, 50) << "the rest stay";
-    // The checkpoint moves up to the athlete: now everything ending 50 m behind him goes.
+    // The checkpoint moves up to the athlete: now everything ending 50 m behind him goes, out
+    // of play at once, destroyed a couple of chunks per frame.
+    std::vector<Object*> behind;
+    for (const auto& c : runner->Chunks())
+        if (c.X1 < 250) behind.push_back(c.T.Get());
+    ASSERT_GT(behind.size(), 2u);
     level->Checkpoint = {300, 0, 0};
     At(300);
     EXPECT_GE(runner->Chunks().front().X1, 250);
     EXPECT_LT(runner->Chunks().front().X0, 250);
+    EXPECT_EQ(runner->Dropping(), static_cast<int>(behind.size()) - FreeRunner::MaxKillPerFrame);
+    for (Object* o : behind) EXPECT_FALSE(o->ActiveInHierarchy());
+    while (runner->Dropping() > 0) At(300);
     Step();  // the destroyed trees leave at the end of their frame
     std::vector<Object*> left;
     for (Object* ch : level->GetObject()->Children())
