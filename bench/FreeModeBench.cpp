@@ -2,6 +2,7 @@
 // game (headless, fixed step) that reports the streamer's worst frame and whether resident
 // memory stays flat from the first minute to the last.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <stdlib.h>
@@ -83,6 +84,12 @@ struct ScratchData {
     std::string dir;
 };
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double ResidentMb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -111,7 +118,8 @@ void BM_FreeRunSoak(benchmark::State& state) {
 
         using Clock = std::chrono::steady_clock;
         const int frames = minutes * 60 * 60;
-        double worst = 0, total = 0, rssMinute = 0, farthest = 0, frameWorst = 0;
+        double worst = 0, total = 0, rssMinute = 0, farthest = 0, frameWorst = 0, cpuWorst = 0;
+        int over = 0;
         int worstFrame = 0, resets = 0, carries = 0;
         for (int f = 0; f < frames; ++f) {
             if (f % 60 == 0) GameInput::UiPress(Ctl::Tuck, true);
@@ -137,8 +145,11 @@ void BM_FreeRunSoak(benchmark::State& state) {
                     }
             }
             auto start = Clock::now();
+            const double cpu0 = ThreadCpuMs();
             runner->Update();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            cpuWorst = std::max(cpuWorst, ThreadCpuMs() - cpu0);
+            over += ms > 2.0;
             total += ms;
             if (ms > worst) {
                 worst = ms;
@@ -161,6 +172,9 @@ void BM_FreeRunSoak(benchmark::State& state) {
         state.counters["chunk_ms_max"] = worst;
         state.counters["chunk_ms_max_frame"] = worstFrame;
         state.counters["chunk_ms_mean"] = total / frames;
+        // Wall time counts the moments the machine gave the thread to others; CPU time not.
+        state.counters["chunk_cpu_ms_max"] = cpuWorst;
+        state.counters["chunk_frames_over_2ms"] = over;
         // The rest of the frame: physics (new colliders join it), the athlete, the updates.
         state.counters["frame_ms_max"] = frameWorst;
         state.counters["rss_mb_1min"] = rssMinute;
