@@ -66,22 +66,35 @@ Object* Scene::Find(std::string_view name) const {
 }
 
 void Scene::Register(Component* c) {
+    c->orderSlot = order.size();
     order.push_back(c);
 }
 
-void Scene::Unregister(Component* c) {
-    auto it = std::find(order.begin(), order.end(), c);
-    if (it != order.end()) {
-        *it = nullptr;
-        holes = true;
+void Scene::ClearSlot(Component* c) {
+    size_t s = c->orderSlot;
+    if (s < order.size() && order[s] == c) {
+        order[s] = nullptr;
+        ++holes;
     }
+}
+
+void Scene::Unregister(Component* c) {
+    ClearSlot(c);
     Compact();
 }
 
 void Scene::Compact() {
-    if (iterating > 0 || !holes) return;
-    std::erase(order, nullptr);
-    holes = false;
+    // Squeezing only once holes make up half the list keeps every removal O(1) on average,
+    // so destroying a tree costs its size, not its size times the scene's.
+    if (iterating > 0 || holes == 0 || holes * 2 < order.size()) return;
+    size_t kept = 0;
+    for (Component* c : order)
+        if (c) {
+            c->orderSlot = kept;
+            order[kept++] = c;
+        }
+    order.resize(kept);
+    holes = 0;
 }
 
 template <class F>
@@ -204,13 +217,7 @@ void Scene::DestroyImmediate(Object* o) {
     }
     for (Object* x : subtree) {
         x->life->alive = false;
-        for (auto& c : x->components) {
-            auto it = std::find(order.begin(), order.end(), c.get());
-            if (it != order.end()) {
-                *it = nullptr;
-                holes = true;
-            }
-        }
+        for (auto& c : x->components) ClearSlot(c.get());
     }
     if (o->parent) std::erase(o->parent->children, o);
     o->parent = nullptr;

@@ -66,6 +66,7 @@ private:
     template <class F>
     void Each(F&& f);
     void Compact();
+    void ClearSlot(Component* c);
     void RunStarts();
     void CollectSubtree(Object* o, std::vector<Object*>& out);
 
@@ -78,7 +79,7 @@ private:
     std::vector<Ref<Component>> pendingComponents;
     uint64_t lastSerial = 0;
     int iterating = 0;
-    bool holes = false;
+    size_t holes = 0;  // nulls in order, squeezed out once they are half of it
     bool tearingDown = false;
 };
 
