@@ -8,6 +8,7 @@
 
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/ImageEffect.h"
@@ -28,28 +29,6 @@ static_assert(sizeof(FrameConstants) ==
               "FrameConstants must match the std140 TwFrame block");
 
 namespace {
-
-struct Frustum {
-    Vec4 planes[6];
-
-    explicit Frustum(const Mat4& m) {
-        auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        Vec4 r3 = row(3);
-        for (int i = 0; i < 3; ++i) {
-            planes[i * 2] = r3 + row(i);
-            planes[i * 2 + 1] = r3 - row(i);
-        }
-    }
-    bool Visible(const Bounds& b) const {
-        Vec3 c = b.Center(), e = b.Extents();
-        for (const Vec4& p : planes) {
-            Vec3 n(p);
-            float r = e.x * std::abs(n.x) + e.y * std::abs(n.y) + e.z * std::abs(n.z);
-            if (glm::dot(n, c) + p.w + r < 0) return false;
-        }
-        return true;
-    }
-};
 
 bool InScene(const Component* c, const Scene& scene) {
     return c->IsActiveAndEnabled() && c->GetObject()->GetScene() == &scene;
