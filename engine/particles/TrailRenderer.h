@@ -58,7 +58,12 @@ public:
     bool Batchable() const override { return false; }
 
 private:
+    struct LinePoint {
+        Vec3 p;
+        float u;
+    };
     std::vector<Point> points;
+    mutable std::vector<LinePoint> line;  // BuildRibbon's scratch, kept for its room
     std::shared_ptr<Mesh> mesh;
     SpriteGeometry geometry;
 };

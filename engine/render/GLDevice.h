@@ -4,6 +4,7 @@
 #include <GLES3/gl3.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Shader.h"
@@ -47,6 +48,7 @@ private:
         GLenum indexType = GL_UNSIGNED_SHORT;
         int indexCount = 0;
         uint64_t version = 0;
+        size_t vboBytes = 0, iboBytes = 0;  // storage the buffers have
     };
     struct GLTex {
         GLuint texture = 0, fbo = 0, colorRb = 0, depthRb = 0;
@@ -78,6 +80,9 @@ private:
     std::unordered_map<uint64_t, GLMesh> meshes;
     std::unordered_map<uint64_t, GLTex> textures;
     std::unordered_map<uint64_t, GLProgram> programs;
+    // Upload scratch, kept for its room.
+    std::vector<float> vertexScratch;
+    std::vector<uint16_t> indexScratch;
 
     GLuint ubo = 0;
     GLuint instanceBuffer = 0;

@@ -77,11 +77,14 @@ void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     device.ResetStats();
     Graphics::SetActiveFrame(&frame);
 
-    std::vector<Camera*> cameras;
+    cameras.clear();
     for (Camera* c : Camera::All())
         if (InScene(c, scene)) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+    // Stable by depth; insertion sort, as there are only ever a few (and it allocates nothing,
+    // unlike std::stable_sort).
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     int visible = 0, casters = 0, batches = 0;
     if (cameras.empty()) {
         device.SetTarget(&frame);
@@ -117,6 +120,7 @@ void RenderPipeline::Collect(Scene& scene, Camera& camera) {
         std::shared_ptr<Material> shared = r->SharedMaterial();
         const Material* mat = Usable(shared ? shared.get() : Material::Default().get());
         Item it;
+        it.index = static_cast<int>(items.size());
         it.renderer = r;
         it.mesh = mesh;
         it.material = mat;
@@ -164,7 +168,7 @@ void RenderPipeline::FillConstants(FrameConstants& fc, Camera& camera, Scene& sc
     fc.ShadowParams = Vec4(0.0f);
 
     // Point lights: the ones that reach closest to the camera.
-    std::vector<std::pair<float, Light*>> points;
+    points.clear();
     for (Light* l : Light::All())
         if (l->Type == LightType::Point && l->Intensity > 0 && l->Range > 0 && InScene(l, scene))
             points.push_back({glm::length(l->GetObject()->Position() - eye) - l->Range, l});
@@ -210,7 +214,7 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
 
     // Casters up to this far toward the sun still throw shadows into the sphere.
     const float maxBack = 300.0f;
-    std::vector<const Item*> casters;
+    casters.clear();
     float minDepth = depthC - radius;
     for (const Item& it : items) {
         if (!it.castShadows) continue;
@@ -352,16 +356,19 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
     device.Stats().VisibleRenderers = static_cast<int>(opaque.size() + transparent.size());
     DrawItems(opaque, true);
     if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
+    // Back to front; equal distances keep their collection order.
+    std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
-        return a->distance > b->distance;
+        if (a->distance != b->distance) return a->distance > b->distance;
+        return a->index < b->index;
     });
     DrawItems(transparent, false);
     device.SetShadowMap(nullptr);
 
-    std::vector<ImageEffect*> effects;
-    for (ImageEffect* e : camera.GetObject()->GetAll<ImageEffect>())
-        if (e->IsActiveAndEnabled()) effects.push_back(e);
+    effects.clear();
+    for (const auto& c : camera.GetObject()->Components())
+        if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->IsActiveAndEnabled())
+            effects.push_back(e);
 
     RenderTexture* src = color;
     if (samples > 1) {

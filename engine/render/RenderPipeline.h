@@ -4,6 +4,7 @@
 // overlay (the interface) on the finished frame.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Bounds.h"
@@ -15,6 +16,7 @@
 namespace tw {
 
 class Camera;
+class ImageEffect;
 class Light;
 class Material;
 class Mesh;
@@ -53,6 +55,7 @@ private:
         bool castShadows;
         bool receiveShadows;
         bool batchable;
+        int index;  // in items
     };
 
     void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target);
@@ -66,6 +69,11 @@ private:
     std::vector<const Item*> opaque;
     std::vector<const Item*> transparent;
     std::vector<float> instanceData;
+    // Kept from frame to frame so that a steady frame allocates nothing.
+    std::vector<Camera*> cameras;
+    std::vector<const Item*> casters;
+    std::vector<std::pair<float, Light*>> points;
+    std::vector<ImageEffect*> effects;
     std::shared_ptr<RenderTexture> shadowMap;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;
