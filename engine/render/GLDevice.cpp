@@ -136,6 +136,7 @@ void GLDevice::Forget(uint64_t id) {
     }
     if (auto it = textures.find(id); it != textures.end()) {
         GLTex& t = it->second;
+        CountTarget(t, false);
         if (boundFbo == t.fbo) boundFbo = Unknown;
         glDeleteTextures(1, &t.texture);
         glDeleteFramebuffers(1, &t.fbo);
@@ -263,6 +264,7 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     bool wasBound = t.fbo && static_cast<GLuint>(previous) == t.fbo;
+    CountTarget(t, false);
     glDeleteTextures(1, &t.texture);
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteRenderbuffers(1, &t.colorRb);
@@ -316,6 +318,12 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
         }
         ApplySampler(t, rt);
     }
+    // RGBA8 and 24-bit depth with stencil: four bytes each, per sample.
+    auto pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    t.targetBytes = t.depthTexture ? pixels * 4
+                                   : pixels * static_cast<size_t>(t.samples) *
+                                         (4 + (rt.DepthBits() > 0 ? 4 : 0));
+    CountTarget(t, true);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     t.complete = status == GL_FRAMEBUFFER_COMPLETE;
     if (!t.complete)
@@ -325,6 +333,11 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     glBindFramebuffer(GL_FRAMEBUFFER, restore);
     boundFbo = restore;
     return &t;
+}
+
+void GLDevice::CountTarget(const GLTex& t, bool add) {
+    size_t& sum = t.depthTexture ? depthTextureBytes : colorTargetBytes;
+    sum = add ? sum + t.targetBytes : sum - std::min(sum, t.targetBytes);
 }
 
 // --- programs ---
@@ -617,6 +630,22 @@ void GLDevice::Resolve(RenderTexture& src, RenderTexture& dst) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
     glBlitFramebuffer(0, 0, s->width, s->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    boundFbo = Unknown;
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (target) SetTarget(target);
+}
+
+void GLDevice::Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) {
+    GLTex* s = PrepareTarget(src);
+    GLTex* d = PrepareTarget(dst);
+    int w = std::min(s->width, d->width);
+    rows = std::clamp(rows, 0, std::min(s->height, d->height - dstY));
+    if (rows <= 0 || dstY < 0) return;
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(0, 0, w, rows, 0, dstY, w, dstY + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     boundFbo = Unknown;
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (target) SetTarget(target);

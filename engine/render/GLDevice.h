@@ -34,8 +34,12 @@ public:
                   const InstanceData& instances, bool receiveShadows) override;
     void DrawFullscreen(const Material& material, int pass) override;
     void Resolve(RenderTexture& src, RenderTexture& dst) override;
+    void Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) override;
     void Present(RenderTexture& src, int width, int height) override;
     bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) override;
+
+    size_t ColorTargetBytes() const override { return colorTargetBytes; }
+    size_t DepthTextureBytes() const override { return depthTextureBytes; }
 
     /// Largest multisample count the device offers.
     int MaxSamples() const { return maxSamples; }
@@ -55,6 +59,7 @@ private:
         uint64_t version = 0;
         int width = 0, height = 0, samples = 1;
         bool mips = false, depthTexture = false, complete = false;
+        size_t targetBytes = 0;  // render targets: their storage
         int filter = -1, wrap = -1;
     };
     struct GLProgram {
@@ -95,6 +100,8 @@ private:
     RenderTexture* target = nullptr;
     uint64_t shadowMapId = 0, targetId = 0;
     int maxSamples = 1;
+    size_t colorTargetBytes = 0, depthTextureBytes = 0;
+    void CountTarget(const GLTex& t, bool add);
 
     // Cached state (-1: unknown).
     GLuint boundFbo = 0xffffffffu;

@@ -271,14 +271,22 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
     return true;
 }
 
-void RenderPipeline::DrawItems(std::vector<const Item*>& list, bool sortByKey) {
-    if (sortByKey)
-        std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
-            if (a->queue != b->queue) return a->queue < b->queue;
-            if (a->key != b->key) return a->key < b->key;
-            if (a->mesh->Id() != b->mesh->Id()) return a->mesh->Id() < b->mesh->Id();
-            return a->receiveShadows < b->receiveShadows;
-        });
+int RenderPipeline::StripCount(int samples) const {
+    // Multisampled colour and depth: 8 bytes a sample.
+    int bytes = 8 * samples, budget = std::max(MaxMultisampleBytesPerPixel, 1);
+    return std::clamp((bytes + budget - 1) / budget, 1, 16);
+}
+
+void RenderPipeline::SortOpaque(std::vector<const Item*>& list) {
+    std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
+        if (a->queue != b->queue) return a->queue < b->queue;
+        if (a->key != b->key) return a->key < b->key;
+        if (a->mesh->Id() != b->mesh->Id()) return a->mesh->Id() < b->mesh->Id();
+        return a->receiveShadows < b->receiveShadows;
+    });
+}
+
+void RenderPipeline::DrawItems(const std::vector<const Item*>& list, SinglePass* count) {
     GraphicsDevice& device = GraphicsDevice::Current();
     for (size_t i = 0; i < list.size();) {
         const Item& first = *list[i];
@@ -288,6 +296,14 @@ void RenderPipeline::DrawItems(std::vector<const Item*>& list, bool sortByKey) {
                    list[j]->key == first.key && list[j]->receiveShadows == first.receiveShadows)
                 ++j;
         const Shader& shader = *first.material->GetShader();
+        if (count) {
+            for (int p = 0; p < shader.PassCount(); ++p)
+                if (!shader.Desc().Passes[static_cast<size_t>(p)].Vertex.empty())
+                    count->triangles += first.mesh->TriangleCount() * static_cast<int>(j - i);
+            ++count->batches;
+            i = j;
+            continue;
+        }
         int floats = 16 + 4 * static_cast<int>(shader.InstancedProperties().size());
         instanceData.resize((j - i) * static_cast<size_t>(floats));
         float* out = instanceData.data();
@@ -322,22 +338,10 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         RenderShadows(*sun, camera, fc);
 
     int samples = camera.AllowMSAA ? std::clamp(RenderSettings::AntiAliasing, 1, 8) : 1;
-    RenderTexture* color =
-        RenderTexture::GetTemporary(w, h, 24, RenderTextureFormat::Default, samples);
-    device.SetTarget(color);
-    device.SetViewport(0, 0, w, h);
+    bool clears = camera.ClearFlags == CameraClearFlags::Skybox ||
+                  camera.ClearFlags == CameraClearFlags::SolidColor;
     bool sky = camera.ClearFlags == CameraClearFlags::Skybox && RenderSettings::Skybox &&
                RenderSettings::Skybox->GetShader()->IsSupported();
-    if (camera.ClearFlags == CameraClearFlags::Skybox ||
-        camera.ClearFlags == CameraClearFlags::SolidColor) {
-        device.Clear(true, true, camera.BackgroundColor);
-    } else {
-        Graphics::Blit(&target, color);  // draw over what earlier cameras left
-        device.SetTarget(color);
-        device.Clear(false, camera.ClearFlags == CameraClearFlags::Depth, Color::Clear());
-    }
-    device.SetFrameConstants(fc);
-    device.SetShadowMap(fc.ShadowParams.z > 0 ? shadowMap.get() : nullptr);
 
     Frustum frustum(fc.ViewProj);
     opaque.clear();
@@ -354,38 +358,103 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         (it.material->IsTransparent() ? transparent : opaque).push_back(&it);
     }
     device.Stats().VisibleRenderers = static_cast<int>(opaque.size() + transparent.size());
-    DrawItems(opaque, true);
-    if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
+    SortOpaque(opaque);
     // Back to front; equal distances keep their collection order.
     std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
         if (a->distance != b->distance) return a->distance > b->distance;
         return a->index < b->index;
     });
-    DrawItems(transparent, false);
-    device.SetShadowMap(nullptr);
 
     effects.clear();
     for (const auto& c : camera.GetObject()->Components())
         if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->IsActiveAndEnabled())
             effects.push_back(e);
 
-    RenderTexture* src = color;
-    if (samples > 1) {
-        if (effects.empty()) {
-            device.Resolve(*color, target);
-            RenderTexture::ReleaseTemporary(color);
-            return;
+    // The resolved scene: the target itself without effects, else the effects' source.
+    RenderTexture* scene0 = nullptr;
+    auto resolved = [&] {
+        if (!scene0) scene0 = effects.empty() ? &target : RenderTexture::GetTemporary(w, h, 0);
+        return scene0;
+    };
+    auto drawScene = [&](const std::vector<const Item*>& opaqueList,
+                         const std::vector<const Item*>& transparentList) {
+        device.SetFrameConstants(fc);
+        device.SetShadowMap(fc.ShadowParams.z > 0 ? shadowMap.get() : nullptr);
+        DrawItems(opaqueList);
+        if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
+        DrawItems(transparentList);
+        device.SetShadowMap(nullptr);
+    };
+
+    int strips = samples > 1 && clears ? StripCount(samples) : 1;
+    if (strips > 1) {
+        // The frame's counts are those of one pass: each triangle and batch once.
+        SinglePass one;
+        DrawItems(opaque, &one);
+        DrawItems(transparent, &one);
+        RenderStats before = device.Stats();
+        // Multisampled storage costs samples x 8 bytes a pixel: the scene is drawn a band of
+        // rows at a time into one band-sized multisampled target, each band resolved and
+        // copied into place. The viewport keeps the whole frame's pixel grid, so every pixel
+        // is rasterised exactly as in one pass.
+        int bandH = (h + strips - 1) / strips;
+        RenderTexture* msaa =
+            RenderTexture::GetTemporary(w, bandH, 24, RenderTextureFormat::Default, samples);
+        RenderTexture* band = RenderTexture::GetTemporary(w, bandH, 0);
+        for (int s = 0; s < strips; ++s) {
+            int y0 = s * bandH;
+            if (y0 >= h) break;
+            int rows = std::min(bandH, h - y0);
+            // The band's own frustum: clip-space y from y0 to y0 + rows, scaled to -1..1.
+            float lo = -1.0f + 2.0f * static_cast<float>(y0) / static_cast<float>(h);
+            float hi = -1.0f + 2.0f * static_cast<float>(y0 + rows) / static_cast<float>(h);
+            Mat4 toBand(1.0f);
+            toBand[1][1] = 2.0f / (hi - lo);
+            toBand[3][1] = -(hi + lo) / (hi - lo);
+            Frustum bandFrustum(toBand * fc.ViewProj);
+            bandOpaque.clear();
+            bandTransparent.clear();
+            for (const Item* it : opaque)
+                if (bandFrustum.Visible(it->bounds)) bandOpaque.push_back(it);
+            for (const Item* it : transparent)
+                if (bandFrustum.Visible(it->bounds)) bandTransparent.push_back(it);
+            device.SetTarget(msaa);
+            device.SetViewport(0, -y0, w, h);
+            device.Clear(true, true, camera.BackgroundColor);
+            drawScene(bandOpaque, bandTransparent);
+            device.Resolve(*msaa, *band);
+            device.Copy(*band, rows, *resolved(), y0);
         }
-        src = RenderTexture::GetTemporary(w, h, 0);
-        device.Resolve(*color, *src);
-        RenderTexture::ReleaseTemporary(color);
+        RenderTexture::ReleaseTemporary(msaa);
+        RenderTexture::ReleaseTemporary(band);
+        device.Stats().Triangles = before.Triangles + one.triangles + (sky ? 1 : 0);
+        device.Stats().Batches = before.Batches + one.batches;
+    } else {
+        RenderTexture* color =
+            RenderTexture::GetTemporary(w, h, 24, RenderTextureFormat::Default, samples);
+        device.SetTarget(color);
+        device.SetViewport(0, 0, w, h);
+        if (clears) {
+            device.Clear(true, true, camera.BackgroundColor);
+        } else {
+            Graphics::Blit(&target, color);  // draw over what earlier cameras left
+            device.SetTarget(color);
+            device.Clear(false, camera.ClearFlags == CameraClearFlags::Depth, Color::Clear());
+        }
+        drawScene(opaque, transparent);
+        if (samples > 1) {
+            device.Resolve(*color, *resolved());
+            RenderTexture::ReleaseTemporary(color);
+        } else if (effects.empty()) {
+            Graphics::Blit(color, &target);
+            RenderTexture::ReleaseTemporary(color);
+        } else {
+            scene0 = color;  // single-sampled: the effects read it as it is
+        }
     }
-    if (effects.empty()) {
-        Graphics::Blit(src, &target);
-        RenderTexture::ReleaseTemporary(src);
-        return;
-    }
+    if (effects.empty()) return;
+    RenderTexture* src = scene0;
     for (size_t i = 0; i < effects.size(); ++i) {
         bool lastEffect = i + 1 == effects.size();
         RenderTexture* dst = lastEffect ? &target : RenderTexture::GetTemporary(w, h, 0);

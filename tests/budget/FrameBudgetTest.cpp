@@ -1,6 +1,7 @@
-// Heap allocations of a steady rendered frame: the whole game (track, athlete, camera,
-// effects, post-processing) drawn offscreen frame after frame. Our code allocates nothing
-// once everything has grown to size; the platform's own (GL driver, SDL) are counted apart.
+// The frame budget of the whole game (track, athlete, camera, effects, post-processing)
+// drawn offscreen: heap allocations of a steady frame, and the render targets a frame needs.
+// Our code allocates nothing once everything has grown to size; the platform's own (GL
+// driver, SDL) are counted apart.
 // Only the main thread counts: the remote fetch's worker is no part of a frame. An
 // allocation is ours when the first caller outside the C and C++ libraries is this program
 // (the game is linked into it); the shader compiler inside the GL driver is C++ too.
@@ -20,7 +21,9 @@
 #include "engine/Loop.h"
 #include "engine/particles/TrailRenderer.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Event.h"
 #include "game/athlete/PlayerController.h"
@@ -101,7 +104,7 @@ extern "C" void* realloc(void* p, size_t n) {
 namespace tw {
 namespace {
 
-class FrameAllocationTest : public ::testing::TestWithParam<int> {
+class FrameBudgetTest : public ::testing::TestWithParam<int> {
 protected:
     static Window* SharedWindow() {
         static std::unique_ptr<Window> w = [] {
@@ -160,7 +163,7 @@ protected:
     GameManager* game = nullptr;
 };
 
-TEST_P(FrameAllocationTest, SteadyFramesAllocateNothingOfOurs) {
+TEST_P(FrameBudgetTest, SteadyFramesAllocateNothingOfOurs) {
     // Standing at the start with the camera settled.
     Frames(120);
     ASSERT_NE(game->Player, nullptr);
@@ -186,6 +189,26 @@ TEST_P(FrameAllocationTest, SteadyFramesAllocateNothingOfOurs) {
     EXPECT_EQ(flying.first, 0);
 }
 
+TEST_P(FrameBudgetTest, RenderTargetsTakeAtMost24BytesAPixel) {
+    // A phone-sized frame: its own image, the multisampled scene in bands, the post chain.
+    RenderTexture::ReleaseAllTemporaries();
+    GraphicsDevice& device = GraphicsDevice::Current();
+    size_t base = device.ColorTargetBytes();
+    {
+        auto phone = RenderTexture::Create(2340, 1080, 0);
+        loop->Render = [&] { pipeline.Render(loop->GetScene(), *phone); };
+        Frames(3);
+        double perPixel = static_cast<double>(device.ColorTargetBytes() - base) / (2340.0 * 1080);
+        std::printf(
+            "[ targets ] track %d at 2340 x 1080: %.2f bytes a pixel (%.1f MB), shadow map "
+            "%.1f MB\n",
+            GetParam(), perPixel, perPixel * 2340 * 1080 / 1048576.0,
+            static_cast<double>(device.DepthTextureBytes()) / 1048576.0);
+        EXPECT_LE(perPixel, 24.0);
+        loop->Render = nullptr;
+    }
+}
+
 TEST(EventAllocationTest, InvokingBigHandlersAllocatesNothing) {
     // Handlers that capture more than a function object holds inline (the interface's).
     Event<int> e;
@@ -202,7 +225,7 @@ TEST(EventAllocationTest, InvokingBigHandlersAllocatesNothing) {
     EXPECT_EQ(sum, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, FrameAllocationTest, ::testing::Values(0, 4, 8));
+INSTANTIATE_TEST_SUITE_P(Tracks, FrameBudgetTest, ::testing::Values(0, 4, 8));
 
 }  // namespace
 }  // namespace tw
