@@ -58,6 +58,7 @@ private:
     bool started = false;
     bool destroying = false;
     size_t orderSlot = 0;  // index in the scene's callback order
+    size_t startSlot = 0;  // index in the scene's not-yet-started list
     std::shared_ptr<Life> life = std::make_shared<Life>();
 };
 

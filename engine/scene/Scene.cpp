@@ -68,6 +68,8 @@ Object* Scene::Find(std::string_view name) const {
 void Scene::Register(Component* c) {
     c->orderSlot = order.size();
     order.push_back(c);
+    c->startSlot = unstarted.size();
+    unstarted.push_back(c);
 }
 
 void Scene::ClearSlot(Component* c) {
@@ -76,6 +78,7 @@ void Scene::ClearSlot(Component* c) {
         order[s] = nullptr;
         ++holes;
     }
+    if (size_t u = c->startSlot; u < unstarted.size() && unstarted[u] == c) unstarted[u] = nullptr;
 }
 
 void Scene::Unregister(Component* c) {
@@ -111,13 +114,27 @@ void Scene::Each(F&& f) {
 }
 
 void Scene::RunStarts() {
+    if (unstarted.empty()) return;
     // Nothing is touched after Start returns: it may have destroyed its own component.
-    Each([](Component* c) {
-        if (!c->started) {
-            c->started = true;
-            c->Start();
+    // Components added meanwhile wait for the next pass, as in every other pass.
+    ++startPass;
+    size_t n = unstarted.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = unstarted[i];
+        if (!c || !c->live || c->destroying || c->started) continue;
+        unstarted[i] = nullptr;
+        c->started = true;
+        c->Start();
+    }
+    if (--startPass > 0) return;
+    // Squeeze out the started and the removed; the inactive keep waiting, in order.
+    size_t kept = 0;
+    for (Component* c : unstarted)
+        if (c) {
+            c->startSlot = kept;
+            unstarted[kept++] = c;
         }
-    });
+    unstarted.resize(kept);
 }
 
 void Scene::RunFixedUpdate() {

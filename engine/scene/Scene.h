@@ -75,6 +75,10 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects;
     std::vector<Component*> order;  // creation order; null where removed
+    // Components not started yet, in creation order (null where removed): the passes look
+    // only here for Starts instead of over every component of the scene.
+    std::vector<Component*> unstarted;
+    int startPass = 0;
     std::vector<Ref<Object>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
     uint64_t lastSerial = 0;

@@ -205,6 +205,43 @@ TEST_F(LifecycleTest, InactiveObjectAwakesAtOnceAndEnablesOnActivation) {
     EXPECT_EQ(Take(), (Log{"C.OnEnable"}));
 }
 
+TEST_F(LifecycleTest, WaitingComponentsStartInCreationOrderOnceActive) {
+    // Components of inactive objects wait to start through any number of frames. Activated
+    // in any order, they start in creation order in the next pass; a Start may destroy a
+    // waiting component (it never starts) or add one (it starts in the pass after).
+    Object* a = scene.Create("a");
+    Object* b = scene.Create("b");
+    Object* c = scene.Create("c");
+    Object* d = scene.Create("d");
+    for (Object* o : {a, b, c, d}) o->SetActive(false);
+    Make(a, "A");
+    Probe* early = Make(scene.Create("early"), "E");
+    Probe* pb = Make(b, "B");
+    Probe* pc = Make(c, "C");
+    Probe* pd = Make(d, "D");
+    Frame();
+    Frame();
+    Take();
+    early->onUpdate = [&](Probe& self) {
+        for (Object* o : {d, c, b, a}) o->SetActive(true);
+        self.onUpdate = nullptr;
+    };
+    pb->onStart = [&](Probe&) { scene.DestroyImmediate(pd); };
+    pc->onStart = [&](Probe& self) { Make(self.GetObject(), "N"); };
+    auto starts = [&] {
+        Log out;
+        for (const std::string& e : Take())
+            if (e.ends_with(".Start")) out.push_back(e);
+        return out;
+    };
+    Frame();  // activated in the update pass: nothing starts before the next frame
+    EXPECT_EQ(starts(), Log{});
+    Frame();
+    EXPECT_EQ(starts(), (Log{"A.Start", "B.Start", "C.Start", "N.Start"}));
+    Frame();
+    EXPECT_EQ(starts(), Log{});
+}
+
 TEST_F(LifecycleTest, DeferredDestroyKeepsTheObjectUntilTheEndOfTheFrame) {
     Object* victim = scene.Create("victim");
     Object* child = scene.Create("child", victim);
