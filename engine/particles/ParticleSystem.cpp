@@ -200,20 +200,26 @@ void ParticleSystem::Simulate(float dt) {
     const bool noise = Noise.Enabled && Noise.Strength != 0.0f;
     const auto scroll = static_cast<float>(noiseTime * Noise.ScrollSpeed);
     const float freq = Noise.Frequency, strength = Noise.Strength;
-    // Every `every`-th step a particle reads the field again, in turns by birth order.
-    const auto every = static_cast<uint32_t>(Clamp(std::floor(NoiseRefresh / dt), 1.0f, 4.0f));
+    // Every `every`-th step (a power of two: a mask, no division) a particle reads the field
+    // again, in turns by birth order.
+    uint32_t every = 1;
+    while (every < 8 && static_cast<float>(every * 2) * dt <= NoiseRefresh) every *= 2;
+    const uint32_t mask = every - 1;
     const uint32_t turn = steps++;
     Particle* data = particles.data();
-    size_t kept = 0, n = particles.size();
+    size_t dead = 0, n = particles.size();
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (size_t i = 0; i < n; ++i) {
         Particle& p = data[i];
         p.Age += dt;
-        if (!(p.Age < p.Lifetime)) continue;
+        if (!(p.Age < p.Lifetime)) {
+            ++dead;
+            continue;
+        }
         p.Position += (p.Velocity + drift) * dt;
         p.Velocity += gain;
         if (noise) {
-            if (!p.NoiseRead || (p.Serial + turn) % every == 0) {
+            if (!p.NoiseRead || ((p.Serial + turn) & mask) == 0) {
                 float s = scroll + p.NoiseOffset;
                 Vec3 q = p.Position * freq + Vec3(s, 0.61f * s, 0.37f * s);
                 p.NoiseVelocity = ParticleNoise::Sample(q) * strength;
@@ -223,12 +229,12 @@ void ParticleSystem::Simulate(float dt) {
         }
         lo = glm::min(lo, p.Position);
         hi = glm::max(hi, p.Position);
-        if (kept != i) data[kept] = p;
-        ++kept;
     }
-    particles.resize(kept);
+    // The dead go in a pass of their own: moving each survivor down right after storing its
+    // fields one by one would stall on reading it back whole.
+    if (dead > 0) std::erase_if(particles, [](const Particle& p) { return !(p.Age < p.Lifetime); });
     particleBounds = {lo, hi};
-    anyBounds = kept > 0;
+    anyBounds = !particles.empty();
 
     float duration = std::max(Main.Duration, MinDuration);
     float left = dt;

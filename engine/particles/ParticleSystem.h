@@ -32,10 +32,11 @@ public:
     /// ...and the most steps it takes: motion under gravity is exact in long steps, and the
     /// noise is a slow wander, so a long run ahead costs no more than a few frames.
     static constexpr int MaxRunAheadSteps = 8;
-    /// Each particle reads the noise field about this often (seconds); in between it keeps
-    /// the push it read. The field is smooth on a scale of metres, so reading it for every
-    /// particle every frame would cost three times as much for no visible difference.
-    static constexpr float NoiseRefresh = 0.05f;
+    /// Each particle reads the noise field at most this long apart (seconds); in between it
+    /// keeps the push it read. The field is smooth on a scale of metres and a particle moves
+    /// centimetres in that time, so reading it for every particle every frame would cost four
+    /// times as much for no visible difference.
+    static constexpr float NoiseRefresh = 0.075f;
 
     ParticleSystem();
 
