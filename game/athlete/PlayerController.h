@@ -85,6 +85,8 @@ public:
     static constexpr float MaxDriftSpeed = 5.0f;
     static constexpr float ArmLen = 0.3f;
     static constexpr float GrabRadius = 0.45f;
+    /// Natural frequency factor of the shoulders and elbows while hanging from a bar.
+    static constexpr float BarArmStrength = 3.0f;
     /// Global multiplier on every drive's stiffness and damping.
     static inline float SpringScale = 1.0f;
 
