@@ -113,6 +113,9 @@ public:
     float ResultsTimer() const { return resultsTimer; }
 
 private:
+    /// Nothing the athlete does scores or reaches the run any more; locked, it ignores controls.
+    void TakeOutOfPlay(PlayerController* p, bool lock);
+
     void CreateCamera();
     /// The athlete reports through events; only the current athlete's count.
     void WireAthleteEvents();
