@@ -37,8 +37,19 @@ PostFx::Sizes PostFx::TargetSizes(int w, int h) {
 }
 
 void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-    if (!mat || !SaveData::PostEffects()) {
+    if (!mat) {
         Graphics::Blit(source, destination);
+        return;
+    }
+    if (!SaveData::PostEffects()) {
+        // The brightness setting is the player's, not an effect: it applies without them.
+        const float exposure = SaveData::Brightness();
+        if (exposure >= 1.0f) {
+            Graphics::Blit(source, destination);
+        } else {
+            mat->SetFloat("_Exposure", exposure);
+            Graphics::Blit(source, destination, mat.get(), ExposurePass);
+        }
         return;
     }
     mat->SetFloat("_Threshold", Threshold);
