@@ -125,13 +125,6 @@ void main() {
 }
 )";
 
-// Pass 3: exposure alone, for the brightness setting when the effects are off.
-const char* PostExposure = R"(
-void main() {
-    tw_FragColor = vec4(clamp(texture(_MainTex, v_UV).rgb * _Exposure, 0.0, 1.0), 1.0);
-}
-)";
-
 ShaderProperty Prop(const char* name, PropertyType type, Vec4 def = Vec4(0.0f),
                     bool perInstance = false, const char* texture = "white") {
     return ShaderProperty::Of(name, type, def, perInstance, texture);
@@ -199,7 +192,6 @@ void RegisterGameShaders() {
         d.Passes.push_back({"Bright", "", PostBright, RenderState::Fullscreen()});
         d.Passes.push_back({"Blur", "", PostBlur, RenderState::Fullscreen()});
         d.Passes.push_back({"Composite", "", PostComposite, RenderState::Fullscreen()});
-        d.Passes.push_back({"Exposure", "", PostExposure, RenderState::Fullscreen()});
         Shader::Register(d);
     }
 }

@@ -27,8 +27,8 @@ public:
 
     /// The pass material; null when the shader is missing or unsupported.
     Material* Mat() const { return mat.get(); }
-    /// The pass that applies only the brightness (exposure).
-    static constexpr int ExposurePass = 3;
+    /// The pass that composites the image with its bloom and grades it.
+    static constexpr int CompositePass = 2;
 
     /// Sizes of the three temporary targets for a source of w x h.
     struct Sizes {
