@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,22 +8,25 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
+#include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/File.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
+#include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
-#include "game/run/Bootstrap.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 
@@ -30,22 +34,90 @@ namespace {
 
 constexpr double TargetFrame = 1.0 / 60.0;
 
-// Reads and checks the input script; false with one line on stderr when it is unusable.
+// Scripts are a few lines each; anything far larger is not one (/dev/zero, a disk image).
+constexpr size_t MaxScriptBytes = size_t{1} << 20;
+
+// Echoed paths must not break the one line.
+std::string Printable(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
+// Reads and checks the input script; false with one line on stderr when it is unusable. Only
+// a regular file is read (a FIFO is never waited on, a folder is no empty script).
 bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "tumblewick: cannot read the script '%s'\n", path.c_str());
+    std::string text, error;
+    if (!ReadFile(path, text, MaxScriptBytes, &error)) {
+        std::fprintf(stderr, "tumblewick: cannot read the script '%s': %s\n",
+                     Printable(path).c_str(), error.c_str());
         return false;
     }
-    ScriptParse parsed = ParseScript(text.str());
+    ScriptParse parsed = ParseScript(text);
     if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "tumblewick: script '%s' %s\n", path.c_str(), parsed.Error.c_str());
+        std::fprintf(stderr, "tumblewick: script '%s' %s\n", Printable(path).c_str(),
+                     parsed.Error.c_str());
         return false;
     }
     steps = std::move(parsed.Steps);
     return true;
+}
+
+// Saves the replay of the run just played as a GIF; the frames keep running (one picture
+// each) until the writer is done. Prints the file name, or one line on stderr.
+bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
+    const std::string name = Printable(o.replayGif);
+    bool finished = false;
+    GifWriter::Result result;
+    std::string error = "the game did not start";
+    if (!game || !game->SaveReplay(
+                     o.replayGif,
+                     [&](const GifWriter::Result& r) {
+                         result = r;
+                         finished = true;
+                     },
+                     &error)) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     Printable(error).c_str());
+        return false;
+    }
+    const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
+    // Six seconds at 25 pictures a second take 151 frames; the rest is the encoder's finish.
+    for (int frame = 0; !finished && frame < 100000; ++frame) {
+        loop.Frame(dt);
+        if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished || !result.Ok) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     finished ? Printable(result.Error).c_str() : "the writer did not finish");
+        return false;
+    }
+    std::printf("tumblewick: replay saved to %s (%d frames)\n", name.c_str(), result.Frames);
+    std::fflush(stdout);
+    return true;
+}
+
+// The largest frame side the current GL context can render into and read back.
+int MaxFrameSide() {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
+}
+
+// Whether drawing ran into a frame the context could not hold: its targets were left without
+// storage (out of memory) or incomplete, so every draw was dropped and the image is black.
+bool FrameDidNotFit() {
+    bool failed = false;
+    for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
+        failed = failed || e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION;
+    return failed;
+}
+
+void SizeRefused(const Options& o, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: --size %dx%d does not fit this GL context (%s)\n", o.width,
+                 o.height, why.c_str());
 }
 
 int RunLoop(const Options& o) {
@@ -57,7 +129,7 @@ int RunLoop(const Options& o) {
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
     std::unique_ptr<Window> window;
-    if (!o.headless || !o.screenshot.empty()) {
+    if (!o.headless || !o.screenshot.empty() || !o.replayGif.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
         wo.Height = o.height;
@@ -69,8 +141,18 @@ int RunLoop(const Options& o) {
                          o.headless ? "an offscreen GL context" : "a window", error.c_str());
             return 1;
         }
+        const int side = MaxFrameSide();
+        if (o.width > side || o.height > side) {
+            SizeRefused(o, "at most " + std::to_string(side) + " pixels a side");
+            return 2;
+        }
+        FrameDidNotFit();  // start counting from here
     }
 
+    if (window)
+        Screen::SetSize(window->Width(), window->Height());
+    else
+        Screen::SetSize(o.width, o.height);
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();
@@ -89,19 +171,18 @@ int RunLoop(const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool quit = false;
+    // Back on the menu leaves the game.
+    GameManager::QuitHook = [&quit] { quit = true; };
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
         auto start = Clock::now();
         Input::BeginFrame();
-        if (!o.headless) {
-            SDL_Event e;
-            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) quit = true;
-                Input::Handle(e, size);
-            }
-        }
+        // Headless runs read events too: tests and tools inject mouse and finger events.
+        if (PumpEvents(window ? Vec2(static_cast<float>(window->Width()),
+                                     static_cast<float>(window->Height()))
+                              : Vec2(static_cast<float>(o.width), static_cast<float>(o.height))))
+            quit = true;
         double dt;
         if (o.fixedDt) {
             dt = *o.fixedDt;
@@ -112,7 +193,16 @@ int RunLoop(const Options& o) {
             if (frame == 0) dt = TargetFrame;
         }
         if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+        if (window)
+            Screen::SetSize(window->Width(), window->Height());
+        else
+            Screen::SetSize(o.width, o.height);
         loop.Frame(static_cast<float>(dt));
+        if (window && frame == 0 && FrameDidNotFit()) {
+            SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
+                               " pixels a side, and less than that in its memory");
+            return 2;
+        }
         if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         busyTotal += busy;
@@ -130,6 +220,7 @@ int RunLoop(const Options& o) {
         }
     }
 
+    GameManager::QuitHook = nullptr;
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -148,6 +239,7 @@ int RunLoop(const Options& o) {
             code = 1;
         }
     }
+    if (!o.replayGif.empty() && !SaveReplayGif(o, loop, game)) code = 1;
     if (o.stats) {
         const RenderStats& s = pipeline.LastStats();
         std::printf(
@@ -166,7 +258,7 @@ int RunApp(const Options& o) {
     if (!o.dataDir.empty()) Paths::SetDataDir(o.dataDir);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }

@@ -115,6 +115,7 @@ void HttpRequest::Cancel() {
 
 void HttpRequest::Finish(HttpResult r) {
     if (!r.Ok) r.Body.clear();
+    if (options.OnWorker) options.OnWorker(r);
     result = std::move(r);
     done.store(true, std::memory_order_release);
 }
