@@ -34,34 +34,45 @@ protected:
     }
 };
 
-// Dropped between the pedestals with a little push, the athlete touches the net, bounces off
-// it and hits the low platform head or torso first while the respawn is pending.
+// Dropped between the pedestals, the athlete touches the net and, while the respawn is
+// pending, hits a pedestal head or torso first: carried there by the bounce off the net, or
+// thrown at the wall of the pedestal behind it.
 TEST_F(RunFlowTest, AfterANetTouchNothingCountsUntilTheRespawn) {
-    Track(6);
-    CurrentLevel()->Checkpoint = Vec3(13.6f, 4, 0);
-    Start(true);
-    Throw(Vec3(1, 0, 0));
-    PlayerController* netted = Player();
-    bool hitAfterNet = false;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            if (Player() != netted) return true;
-            hitAfterNet = hitAfterNet ||
-                          (Manager().RespawnTimer() > 0 && netted->State() == PlayerState::Crashed);
-            return false;
-        },
-        4));
-    EXPECT_TRUE(hitAfterNet) << "the scenario no longer reaches the pedestal after the net";
-    EXPECT_EQ(Popups, std::vector<std::string>{"СЕТКА!"});
-    EXPECT_EQ(Manager().Crashes, 0);
-    EXPECT_EQ(Manager().State, GameState::Playing);
+    for (bool thrown : {false, true}) {
+        SCOPED_TRACE(thrown ? "thrown at the pedestal" : "carried by the bounce");
+        Track(6);
+        CurrentLevel()->Checkpoint = Vec3(13.6f, 4, 0);
+        Start(true);
+        Manager().Crashes = 0;
+        Popups.clear();
+        Throw(Vec3(thrown ? 0 : 1, 0, 0));
+        PlayerController* netted = Player();
+        if (thrown) {
+            ASSERT_TRUE(RunUntil([&] { return Manager().RespawnTimer() > 0; }, 2));
+            Throw(Vec3(-7, 2, 0));
+        }
+        bool hitAfterNet = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (Player() != netted) return true;
+                hitAfterNet = hitAfterNet || (Manager().RespawnTimer() > 0 &&
+                                              netted->State() == PlayerState::Crashed);
+                return false;
+            },
+            4));
+        EXPECT_TRUE(hitAfterNet) << "the scenario no longer reaches the pedestal after the net";
+        EXPECT_EQ(Popups, std::vector<std::string>{"СЕТКА!"});
+        EXPECT_EQ(Manager().Crashes, 0);
+        EXPECT_EQ(Manager().State, GameState::Playing);
 
-    // The respawned athlete is in play again: its crash counts.
-    ASSERT_NE(Player()->Score, nullptr);
-    EXPECT_FALSE(Player()->Locked);
-    Player()->Crash("ОЙ!");
-    EXPECT_EQ(Manager().Crashes, 1);
-    EXPECT_EQ(Popups.back(), "ОЙ!");
+        // The respawned athlete is in play again: its crash counts.
+        ASSERT_NE(Player()->Score, nullptr);
+        EXPECT_FALSE(Player()->Locked);
+        Player()->Crash("ОЙ!");
+        EXPECT_EQ(Manager().Crashes, 1);
+        EXPECT_EQ(Popups.back(), "ОЙ!");
+        Run(2.0f);  // its own respawn
+    }
 }
 
 // Knocked off the finish deck into the net in the wait before the results (moved out over the
