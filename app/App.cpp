@@ -16,6 +16,7 @@
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/File.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
@@ -153,6 +154,8 @@ int RunLoop(const Options& o) {
         Screen::SetSize(window->Width(), window->Height());
     else
         Screen::SetSize(o.width, o.height);
+    // Pads come as events, which only windowed runs read.
+    if (!o.headless) Gamepad::Init();
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();
@@ -221,6 +224,7 @@ int RunLoop(const Options& o) {
     }
 
     GameManager::QuitHook = nullptr;
+    Gamepad::Shutdown();
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;

@@ -1,6 +1,7 @@
 #include "engine/platform/Input.h"
 
 #include "engine/platform/AppFocus.h"
+#include "engine/platform/Gamepad.h"
 
 #include <SDL.h>
 
@@ -108,6 +109,7 @@ bool FromSdl(SDL_Keycode code, SDL_Scancode scan, Key& out) {
 }  // namespace
 
 void Input::BeginFrame() {
+    Gamepad::BeginFrame();
     down.fill(false);
     up.fill(false);
     pointerEvents.clear();
@@ -153,6 +155,7 @@ void Input::MouseWheel(Vec2 delta) {
 }
 
 void Input::Clear() {
+    Gamepad::Clear();
     for (int i = 0; i < N; ++i)
         if (held[i]) up[i] = true;
     held.fill(false);
@@ -161,6 +164,7 @@ void Input::Clear() {
 }
 
 void Input::Handle(const SDL_Event& e, Vec2 size) {
+    Gamepad::Handle(e);
     Key k;
     switch (e.type) {
         case SDL_KEYDOWN:
