@@ -1,7 +1,9 @@
 #pragma once
 // One frame of drawing: every live camera of the scene in depth order (sun shadow map,
 // instanced opaque batches, sky, sorted transparent objects, image effects), then the
-// overlay (the interface) on the finished frame.
+// overlay (the interface) on the finished frame. A multisampled scene is drawn in bands of
+// rows through one band-sized target, which keeps the frame's render targets small (about
+// 20 bytes a pixel with 4x and the post chain).
 #include <cstdint>
 #include <memory>
 #include <utility>

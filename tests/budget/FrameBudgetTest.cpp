@@ -34,6 +34,18 @@
 #include "game/net/RemoteConfig.h"
 #include "tests/support/TempDataDir.h"
 
+// The sanitizers bring their own allocator: no hooks there, and the counting tests skip.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TW_ALLOCATION_HOOKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TW_ALLOCATION_HOOKS 0
+#endif
+#endif
+#ifndef TW_ALLOCATION_HOOKS
+#define TW_ALLOCATION_HOOKS 1
+#endif
+
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
@@ -69,13 +81,14 @@ const void* ProgramBase() {
     return false;
 }
 
-[[gnu::noinline]] void Note() {
+[[gnu::noinline, maybe_unused]] void Note() {
     counting = false;  // backtrace and dladdr may allocate themselves
     ++(FromOurCode() ? ours : platform);
     counting = true;
 }
 }  // namespace
 
+#if TW_ALLOCATION_HOOKS
 void* operator new(std::size_t n) {
     if (counting) Note();
     if (void* p = __libc_malloc(n ? n : 1)) return p;
@@ -100,6 +113,7 @@ extern "C" void* realloc(void* p, size_t n) {
     if (counting) ++platform;
     return __libc_realloc(p, n);
 }
+#endif
 
 namespace tw {
 namespace {
@@ -164,6 +178,7 @@ protected:
 };
 
 TEST_P(FrameBudgetTest, SteadyFramesAllocateNothingOfOurs) {
+    if (!TW_ALLOCATION_HOOKS) GTEST_SKIP() << "no allocation counting under the sanitizers";
     // Standing at the start with the camera settled.
     Frames(120);
     ASSERT_NE(game->Player, nullptr);
@@ -210,6 +225,7 @@ TEST_P(FrameBudgetTest, RenderTargetsTakeAtMost24BytesAPixel) {
 }
 
 TEST(EventAllocationTest, InvokingBigHandlersAllocatesNothing) {
+    if (!TW_ALLOCATION_HOOKS) GTEST_SKIP() << "no allocation counting under the sanitizers";
     // Handlers that capture more than a function object holds inline (the interface's).
     Event<int> e;
     std::array<double, 8> big{};
