@@ -7,11 +7,11 @@
 #include <new>
 
 #include "engine/Loop.h"
-#include "game/core/Bootstrap.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 
 extern "C" void* __libc_malloc(size_t);
 extern "C" void __libc_free(void*);

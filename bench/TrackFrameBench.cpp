@@ -14,10 +14,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "game/camera/CameraFollow.h"
-#include "game/run/Bootstrap.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 
 namespace {
