@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,14 @@ protected:
                                    "--server-url", "https://127.0.0.1:9"});
         return RunGame(args);
     }
+    // One line of its own (a fetch that failed meanwhile may have said its line too).
     static void ExpectOneLine(const GameOutcome& r, int code, const std::string& has) {
         EXPECT_EQ(r.ExitCode, code) << r.Err;
-        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        int own = 0;
+        std::istringstream lines(r.Err);
+        for (std::string line; std::getline(lines, line);)
+            own += line.rfind("[RemoteConfig] ", 0) != 0;
+        EXPECT_EQ(own, 1) << r.Err;
         EXPECT_NE(r.Err.find(has), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
     }
