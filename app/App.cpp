@@ -10,14 +10,18 @@
 #include <memory>
 #include <thread>
 
+#include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/File.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
+#include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
 #include "game/fx/GameShaders.h"
@@ -60,6 +64,40 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
     return true;
 }
 
+// Saves the replay of the run just played as a GIF; the frames keep running (one picture
+// each) until the writer is done. Prints the file name, or one line on stderr.
+bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
+    const std::string name = Printable(o.replayGif);
+    bool finished = false;
+    GifWriter::Result result;
+    std::string error = "the game did not start";
+    if (!game || !game->SaveReplay(
+                     o.replayGif,
+                     [&](const GifWriter::Result& r) {
+                         result = r;
+                         finished = true;
+                     },
+                     &error)) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     Printable(error).c_str());
+        return false;
+    }
+    const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
+    // Six seconds at 25 pictures a second take 151 frames; the rest is the encoder's finish.
+    for (int frame = 0; !finished && frame < 100000; ++frame) {
+        loop.Frame(dt);
+        if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished || !result.Ok) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     finished ? Printable(result.Error).c_str() : "the writer did not finish");
+        return false;
+    }
+    std::printf("tumblewick: replay saved to %s (%d frames)\n", name.c_str(), result.Frames);
+    std::fflush(stdout);
+    return true;
+}
+
 // The largest frame side the current GL context can render into and read back.
 int MaxFrameSide() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
@@ -92,7 +130,7 @@ int RunLoop(const Options& o) {
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
     std::unique_ptr<Window> window;
-    if (!o.headless || !o.screenshot.empty()) {
+    if (!o.headless || !o.screenshot.empty() || !o.replayGif.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
         wo.Height = o.height;
@@ -112,6 +150,12 @@ int RunLoop(const Options& o) {
         FrameDidNotFit();  // start counting from here
     }
 
+    if (window)
+        Screen::SetSize(window->Width(), window->Height());
+    else
+        Screen::SetSize(o.width, o.height);
+    // Pads come as events, which only windowed runs read.
+    if (!o.headless) Gamepad::Init();
     RenderPipeline pipeline;
     Loop loop;
     GameManager* game = Bootstrap::Init();
@@ -130,19 +174,18 @@ int RunLoop(const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool quit = false;
+    // Back on the menu leaves the game.
+    GameManager::QuitHook = [&quit] { quit = true; };
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
     for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
         auto start = Clock::now();
         Input::BeginFrame();
-        if (!o.headless) {
-            SDL_Event e;
-            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) quit = true;
-                Input::Handle(e, size);
-            }
-        }
+        // Headless runs read events too: tests and tools inject mouse and finger events.
+        if (PumpEvents(window ? Vec2(static_cast<float>(window->Width()),
+                                     static_cast<float>(window->Height()))
+                              : Vec2(static_cast<float>(o.width), static_cast<float>(o.height))))
+            quit = true;
         double dt;
         if (o.fixedDt) {
             dt = *o.fixedDt;
@@ -153,6 +196,10 @@ int RunLoop(const Options& o) {
             if (frame == 0) dt = TargetFrame;
         }
         if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+        if (window)
+            Screen::SetSize(window->Width(), window->Height());
+        else
+            Screen::SetSize(o.width, o.height);
         loop.Frame(static_cast<float>(dt));
         if (window && frame == 0 && FrameDidNotFit()) {
             SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
@@ -176,6 +223,8 @@ int RunLoop(const Options& o) {
         }
     }
 
+    GameManager::QuitHook = nullptr;
+    Gamepad::Shutdown();
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -194,6 +243,7 @@ int RunLoop(const Options& o) {
             code = 1;
         }
     }
+    if (!o.replayGif.empty() && !SaveReplayGif(o, loop, game)) code = 1;
     if (o.stats) {
         const RenderStats& s = pipeline.LastStats();
         std::printf(
@@ -212,7 +262,7 @@ int RunApp(const Options& o) {
     if (!o.dataDir.empty()) Paths::SetDataDir(o.dataDir);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }

@@ -60,6 +60,8 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
     j["best_trick"] = gm.Score.BestTrick();
     j["tricks"] = tricks;
     j["crashes"] = crashes;
+    j["game_state"] = GameStateName(gm.State);
+    j["stars"] = gm.LastStars() >= 0 ? json(gm.LastStars()) : json(nullptr);
     return j.dump();
 }
 

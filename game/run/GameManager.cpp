@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -18,6 +19,8 @@
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
+#include "game/ui/UIManager.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -53,6 +56,11 @@ void GameManager::Awake() {
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
+    CreateInterface();
+    CreateReplayAndTutorial();
+    pilot = GetObject()->Add<DemoPilot>();
+    pilot->Controls = &demoInput;
+    WireInterface();
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
     WireAthleteEvents();
@@ -62,8 +70,11 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     if (!owner) return;
+    // At teardown the level may already be gone; only the live current one is asked.
+    if (CurrentLevel && CurrentLevel == Level::Current()) SaveFreeBest();
     RemoteConfig::Applied.Remove(remoteToken);
     Missions::Completed.Remove(missionToken);
+    AppFocus::Changed.Remove(focusToken);
     PlayerController::Netted.Remove(athleteTokens[0]);
     PlayerController::Landed.Remove(athleteTokens[1]);
     PlayerController::Finished.Remove(athleteTokens[2]);
@@ -184,10 +195,12 @@ void GameManager::OnRemoteConfig() {
         ApplyTheme(*CurrentLevel->Info);
         ApplyGravity();
     }
+    if (ui) ui->RefreshRemote();
 }
 
-void GameManager::OnMissionCompleted(const Mission&) {
+void GameManager::OnMissionCompleted(const Mission& m) {
     if (Sfx::I) Sfx::I->Ding(1.3f);
+    if (ui) ui->MissionToast(m);
 }
 
 }  // namespace tw

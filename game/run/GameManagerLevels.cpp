@@ -5,7 +5,9 @@
 namespace tw {
 
 Level* GameManager::BuildTrack(int index) {
-    return LevelBuilder::Build(index);
+    Level* level = LevelBuilder::Build(index);
+    WireFreeRunner(level);
+    return level;
 }
 Level* GameManager::BuildDemoTrack() {
     return LevelBuilder::BuildDemo();

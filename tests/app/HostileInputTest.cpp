@@ -2,12 +2,13 @@
 // folders as scripts, screenshot paths that are no files, frames too large for the GL context.
 // Each is one line on stderr and a non-zero exit, quickly, and nothing outside is touched.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <sstream>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,14 @@ protected:
                                    "--server-url", "https://127.0.0.1:9"});
         return RunGame(args);
     }
-    // One line of its own (a fetch that failed meanwhile may have said its line too).
     static void ExpectOneLine(const GameOutcome& r, int code, const std::string& has) {
         EXPECT_EQ(r.ExitCode, code) << r.Err;
-        int own = 0;
-        std::istringstream lines(r.Err);
-        for (std::string line; std::getline(lines, line);)
-            own += line.rfind("[RemoteConfig] ", 0) != 0;
-        EXPECT_EQ(own, 1) << r.Err;
+        // The remote document's fetch may fail within the run's frames and say so too.
+        int lines = 0;
+        std::istringstream in(r.Err);
+        for (std::string line; std::getline(in, line);)
+            lines += line.rfind("[RemoteConfig]", 0) != 0;
+        EXPECT_EQ(lines, 1) << r.Err;
         EXPECT_NE(r.Err.find(has), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
     }

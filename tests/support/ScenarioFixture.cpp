@@ -9,11 +9,11 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameInput.h"
-#include "game/run/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/progress/Skins.h"
+#include "game/run/GameManager.h"
 #include "game/world/Bar.h"
 #include "game/world/Gfx.h"
 #include "game/world/Level.h"
@@ -247,6 +247,7 @@ void ScenarioFixture::Play(const std::string& scriptText) {
 
 void ScenarioFixture::Step(int frames) {
     for (int i = 0; i < frames; ++i) {
+        if (EachFrame) EachFrame();
         if (script) script->Feed(Time::GameTime - scriptStart);
         loop.Frame(FrameDt);
         for (Ctl c : lift) GameInput::UiPress(c, false);
