@@ -47,6 +47,7 @@ bool FromSdl(SDL_Keycode code, SDL_Scancode scan, Key& out) {
             out = Key::Escape;
             return true;  // Android Back
         case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             out = Key::Return;
             return true;
         case SDLK_TAB:

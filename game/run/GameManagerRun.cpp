@@ -199,7 +199,11 @@ void GameManager::Back() {
 void GameManager::Update() {
     // Fingers on the hold controls count in the frame they touch.
     if (EventSystem* es = EventSystem::Current()) es->Process();
+    // Presses made on the pause, results or replay screens (arrows, d-pad and A move and
+    // click the selection there) must not reach the athlete once play goes on.
+    const auto presses = GameInput::Player.Presses;
     GameInput::Tick();
+    if (State != GameState::Playing) GameInput::Player.Presses = presses;
     float dt = Time::UnscaledDeltaTime;
     if (!paused) {
         if (slowTimer > 0) {
@@ -224,7 +228,10 @@ void GameManager::Update() {
             }
         }
     }
-    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack)) Back();
+    // The pad's B is Back in the menus; in play it arches.
+    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack) ||
+        (State != GameState::Playing && Gamepad::WentDown(PadButton::B)))
+        Back();
     CheckFallen();
 }
 
