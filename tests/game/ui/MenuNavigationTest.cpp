@@ -1,0 +1,219 @@
+// The game with a game controller alone, and with the keyboard alone: from the menu to a
+// track, a jump and a somersault, pause, and back to the menu, every step through SDL events
+// pushed into the running game (controller events from SDL's virtual pad).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "engine/platform/Gamepad.h"
+#include "engine/platform/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Navigator.h"
+#include "game/athlete/PlayerController.h"
+#include "game/core/GameInput.h"
+#include "game/core/MapInfo.h"
+#include "game/progress/SaveData.h"
+#include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
+#include "tests/support/GameSession.h"
+
+namespace tw {
+namespace {
+
+std::string SelectedName(GameSession& s) {
+    Button* b = s.UI().Nav()->Selected();
+    return b ? b->GetObject()->name : "(none)";
+}
+
+bool RingOver(GameSession& s, const std::string& name) {
+    RectTransform* ring = GameSession::Find(s.UI().Root(), "FocusRing");
+    Button* b = s.UI().Nav()->Selected();
+    if (!ring || !ring->GetObject()->ActiveInHierarchy() || !b || b->GetObject()->name != name)
+        return false;
+    const Vec2 d = s.CentreOf(ring) - s.CentreOf(RectOf(b->GetObject()));
+    return glm::length(d) < 2.0f;
+}
+
+// One way of playing: how a hand says each thing.
+struct Hands {
+    const char* name;
+    bool pad;
+    std::function<void(GameSession&)> up, down, right, submit, pause, back;
+    std::function<void(GameSession&, bool)> tuck;
+};
+
+void PrintTo(const Hands& h, std::ostream* os) {
+    *os << h.name;
+}
+
+void PadTap(GameSession& s, SDL_GameControllerButton b) {
+    s.PadTap(b);
+}
+
+const Hands PadHands{"pad",
+                     true,
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_DPAD_UP); },
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_DPAD_DOWN); },
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_DPAD_RIGHT); },
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_A); },
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_START); },
+                     [](GameSession& s) { PadTap(s, SDL_CONTROLLER_BUTTON_B); },
+                     [](GameSession& s, bool on) { s.PadButton(SDL_CONTROLLER_BUTTON_X, on); }};
+
+const Hands KeyHands{"keyboard",
+                     false,
+                     [](GameSession& s) { s.KeyTap(SDL_SCANCODE_UP, SDLK_UP); },
+                     [](GameSession& s) { s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN); },
+                     [](GameSession& s) { s.KeyTap(SDL_SCANCODE_RIGHT, SDLK_RIGHT); },
+                     [](GameSession& s) { s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN); },
+                     [](GameSession& s) { s.KeyTap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); },
+                     [](GameSession& s) { s.Back(); },
+                     [](GameSession& s, bool on) { s.Key(SDL_SCANCODE_D, SDLK_d, on); }};
+
+class MenuNavigation : public ::testing::TestWithParam<Hands> {
+protected:
+    void SetUp() override {
+        SaveData::SetTutorialDone(true);
+        s.Game().GoToMenu();
+        if (GetParam().pad) s.PlugPad();
+        s.Frames(2);
+    }
+    GameSession s{1280, 720};
+};
+
+TEST_P(MenuNavigation, FromTheMenuToASomersaultAndBackAlone) {
+    const Hands& h = GetParam();
+    ASSERT_EQ(s.Game().State, GameState::Menu);
+    EXPECT_EQ(SelectedName(s), "ИГРАТЬ");
+    h.submit(s);
+    ASSERT_EQ(s.Game().State, GameState::MapSelect);
+    EXPECT_EQ(SelectedName(s), "Card0") << "track select opens on the first open card";
+    EXPECT_TRUE(RingOver(s, "Card0"));
+    // Over to the second card, which is locked: a click there only thuds.
+    h.right(s);
+    EXPECT_EQ(SelectedName(s), "Card1");
+    h.submit(s);
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+    RectTransform* back = GameSession::Find(s.UI().Screen("MapSelect"), "◄ НАЗАД");
+    ASSERT_TRUE(back);
+    h.up(s);
+    EXPECT_EQ(SelectedName(s), "◄ НАЗАД");
+    h.down(s);
+    EXPECT_EQ(SelectedName(s), "Card0");
+    h.submit(s);
+    ASSERT_EQ(s.Game().State, GameState::Playing);
+    ASSERT_EQ(s.Game().MapIndex, 0);
+    EXPECT_EQ(s.UI().Nav()->Scope(), nullptr) << "play has no menu to move in";
+    EXPECT_FALSE(GameSession::Find(s.UI().Root(), "FocusRing")->GetObject()->ActiveSelf());
+
+    // Track 0's opening: the forward jump, then a somersault off the first trampoline,
+    // judged on the next bounce.
+    PlayerController* p = s.Game().Player;
+    ASSERT_TRUE(p);
+    const double start = Time::GameTime;
+    auto until = [&](double t) {
+        while (Time::GameTime - start < t && s.Game().State == GameState::Playing) s.Frame();
+    };
+    until(1.0);
+    EXPECT_EQ(p->State(), PlayerState::Standing);
+    h.tuck(s, true);
+    s.Frame();
+    h.tuck(s, false);
+    s.Frame();
+    EXPECT_EQ(p->State(), PlayerState::Airborne) << "the jump";
+    until(2.25);
+    h.tuck(s, true);
+    until(2.70);
+    h.tuck(s, false);
+    until(4.0);
+    ASSERT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_EQ(s.Game().Score.BestTrick(), "Сальто вперёд");
+    EXPECT_EQ(s.Game().Score.Pending(), 100);
+
+    h.pause(s);
+    ASSERT_EQ(s.Game().State, GameState::Paused);
+    EXPECT_EQ(SelectedName(s), "ПРОДОЛЖИТЬ");
+    EXPECT_TRUE(RingOver(s, "ПРОДОЛЖИТЬ"));
+    const auto presses = GameInput::Player.Presses;
+    for (int i = 0; i < 4; ++i) h.down(s);  // gravity, slow motion, again, to the menu
+    EXPECT_EQ(SelectedName(s), "В МЕНЮ");
+    EXPECT_TRUE(RingOver(s, "В МЕНЮ"));
+    EXPECT_EQ(GameInput::Player.Presses, presses) << "moving on the pause screen steers nothing";
+    EXPECT_EQ(s.Game().State, GameState::Paused);
+    h.submit(s);
+    EXPECT_EQ(s.Game().State, GameState::MapSelect) << "leaving the run goes to track select";
+    EXPECT_EQ(SelectedName(s), "Card0");
+    h.back(s);
+    EXPECT_EQ(s.Game().State, GameState::Menu);
+    EXPECT_EQ(SelectedName(s), "ИГРАТЬ");
+}
+
+TEST_P(MenuNavigation, OverlaysOpenOnTheirButtonAndBackClosesThem) {
+    const Hands& h = GetParam();
+    // The first press shows the ring on ИГРАТЬ; then free mode, tasks, skins, and the row of
+    // three below, help in its middle.
+    h.down(s);
+    EXPECT_EQ(SelectedName(s), "ИГРАТЬ");
+    for (int i = 0; i < 4; ++i) h.down(s);
+    EXPECT_EQ(SelectedName(s), "ПОМОЩЬ");
+    h.submit(s);
+    ASSERT_TRUE(s.Visible(s.UI().Screen("Help")));
+    EXPECT_EQ(SelectedName(s), "ПОНЯТНО");
+    h.up(s);
+    EXPECT_EQ(SelectedName(s), "ПОНЯТНО") << "the menu under the help is out of reach";
+    h.back(s);
+    EXPECT_FALSE(s.Visible(s.UI().Screen("Help")));
+    EXPECT_EQ(s.Game().State, GameState::Menu);
+    EXPECT_EQ(SelectedName(s), "ПОМОЩЬ") << "the menu keeps its place";
+
+    h.right(s);
+    h.submit(s);
+    ASSERT_TRUE(s.Visible(s.UI().Screen("Settings")));
+    EXPECT_EQ(SelectedName(s), "ГОТОВО");
+    const bool sound = SaveData::Sound();
+    for (int i = 0; i < 5; ++i) h.up(s);
+    EXPECT_EQ(SelectedName(s).rfind("ЗВУК", 0), 0u) << SelectedName(s);
+    h.submit(s);
+    EXPECT_EQ(SaveData::Sound(), !sound) << "the toggle took the click";
+    for (int i = 0; i < 5; ++i) h.down(s);
+    h.submit(s);
+    EXPECT_FALSE(s.Visible(s.UI().Screen("Settings")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, MenuNavigation, ::testing::Values(PadHands, KeyHands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
+    SaveData::SetTutorialDone(true);
+    GameSession s{1280, 720};
+    s.Game().StartMap(0);
+    s.Run(1.2f);
+    PlayerController* p = s.Game().Player;
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->State(), PlayerState::Standing);
+    s.PlugPad();
+    s.Frame();
+    EXPECT_EQ(Gamepad::Connected(), 1);
+    s.PadButton(SDL_CONTROLLER_BUTTON_X, true);
+    s.Frames(2);
+    EXPECT_EQ(p->State(), PlayerState::Airborne) << "the new pad's tuck jumps";
+    EXPECT_TRUE(GameInput::Player.Get(Ctl::Tuck));
+    s.UnplugPad();
+    s.Frame();
+    EXPECT_EQ(Gamepad::Connected(), 0);
+    EXPECT_FALSE(GameInput::Player.Get(Ctl::Tuck)) << "a pad pulled out lets go";
+    s.PlugPad();
+    s.Frame();
+    s.PadTap(SDL_CONTROLLER_BUTTON_B);  // B arches in play: no pause, no leaving
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    s.PadTap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(s.Game().State, GameState::Paused);
+    s.PadTap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(s.Game().State, GameState::Playing) << "B outside play is Back: it resumes";
+}
+
+}  // namespace
+}  // namespace tw
