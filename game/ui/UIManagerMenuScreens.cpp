@@ -337,6 +337,9 @@ void UIManager::BuildHelp() {
             PadHelp() + "</color>",
         30, Ink, TextAnchor::UpperLeft);
     body->SetLineSpacing(1.12f);
+    // The layout lines below the how-to may take the text past its box: it shrinks instead of
+    // running under the button.
+    body->SetBestFit(true, 22, 30);
     UIFactory::Row(body->Rect(), 130, 660, 60);
     RectTransform* ok =
         Btn(p, "ПОНЯТНО", Lime, Black, 42, [this] { help->GetObject()->SetActive(false); });

@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Hands, MenuNavigation, ::testing::Values(PadHands, KeyH
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
-    SaveData::SetTutorialDone(true);
     GameSession s{1280, 720};
+    SaveData::SetTutorialDone(true);
     s.Game().StartMap(0);
     s.Run(1.2f);
     PlayerController* p = s.Game().Player;
@@ -213,6 +213,57 @@ TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
     EXPECT_EQ(s.Game().State, GameState::Paused);
     s.PadTap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(s.Game().State, GameState::Playing) << "B outside play is Back: it resumes";
+}
+
+// The focus ring drawn for real on the menu, the pause dialog and the help (with its pad
+// line), kept as build/screen_nav_<name>_<w>x<h>.png to be looked at.
+TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+        GameSession s(w, h, true);
+        if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
+        SaveData::SetTutorialDone(true);
+        const std::string tag = std::to_string(w) + "x" + std::to_string(h);
+        auto shot = [&](const std::string& name) {
+            s.Frames(2, 0.1f);  // panels fade in
+            EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_nav_" + name + "_" +
+                                     tag + ".png"));
+        };
+        s.Game().GoToMenu();
+        s.Frame();
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);  // shows the ring on ИГРАТЬ
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(SelectedName(s), "СВОБОДНЫЙ РЕЖИМ");
+        shot("menu");
+        // Just outside the button's left edge, on the ring: lime.
+        RectTransform* sel = RectOf(s.UI().Nav()->Selected()->GetObject());
+        s.Frame();
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(s.ReadFrame(rgba));
+        const UIRect r = sel->ScreenRect();
+        const float k = static_cast<float>(h) / 1080.0f;
+        const int x = static_cast<int>(r.X - 6 * k), y = static_cast<int>(r.Y + r.Height / 2);
+        const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+        EXPECT_GT(rgba[i + 1], 200) << "ring green at " << x << "," << y;
+        EXPECT_LT(rgba[i + 2], 90) << "ring blue";
+
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        ASSERT_TRUE(s.Visible(s.UI().Screen("Help")));
+        shot("help");
+        s.Back();
+
+        s.Game().StartMap(0);
+        s.Frames(10);
+        s.KeyTap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_EQ(s.Game().State, GameState::Paused);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(SelectedName(s), "ЗАНОВО");
+        shot("pause");
+    }
 }
 
 }  // namespace
