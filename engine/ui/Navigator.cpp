@@ -60,6 +60,14 @@ void Navigator::OnDestroy() {
     if (current == this) current = nullptr;
 }
 
+void Navigator::OnDisable() {
+    if (RectTransform* ring = Ring.Get()) ring->GetObject()->SetActive(false);
+    scope = Ref<RectTransform>();
+    selected = Ref<Button>();
+    selectedName.clear();
+    wasOpen.assign(wasOpen.size(), false);
+}
+
 RectTransform* Navigator::Scope() const {
     for (size_t i = Scopes.size(); i-- > 0;)
         if (RectTransform* s = Scopes[i].Get(); s && s->GetObject()->ActiveInHierarchy()) return s;

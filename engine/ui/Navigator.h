@@ -44,6 +44,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    /// Disabled, it reads nothing and hides the ring; enabled again, it starts afresh.
+    void OnDisable() override;
     void LateUpdate() override;
 
     /// The open scope (last active listed one), or null.

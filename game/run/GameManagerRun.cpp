@@ -7,6 +7,7 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Navigator.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
@@ -232,6 +233,8 @@ void GameManager::Update() {
     if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack) ||
         (State != GameState::Playing && Gamepad::WentDown(PadButton::B)))
         Back();
+    // In play the arrows and the d-pad steer, whatever the screen shows.
+    if (Navigator* nav = ui ? ui->Nav() : nullptr) nav->SetEnabled(State != GameState::Playing);
     CheckFallen();
 }
 

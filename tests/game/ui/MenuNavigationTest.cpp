@@ -16,6 +16,7 @@
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/SaveData.h"
+#include "game/progress/SkinSlot.h"
 #include "game/run/GameManager.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/GameSession.h"
@@ -264,6 +265,86 @@ TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
         ASSERT_EQ(SelectedName(s), "ЗАНОВО");
         shot("pause");
     }
+}
+
+TEST(MenuNavigationScreens, EachScreenOpensOnItsButton) {
+    GameSession s{1280, 720};
+    UIManager& ui = s.UI();
+    const MapInfo& info = MapInfo::All()[0];
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"menu", [&] { s.Game().GoToMenu(); }, "ИГРАТЬ"},
+        {"tasks", [&] { ui.ShowTasks(); }, "ГОТОВО"},
+        {"settings", [&] { ui.ShowSettings(); }, "ГОТОВО"},
+        {"help", [&] { ui.ShowHelp(); }, "ПОНЯТНО"},
+        {"track select", [&] { s.Game().GoToMapSelect(); }, "Card0"},
+        {"skins", [&] { ui.ShowSkins(); }, "Лайм"},
+        {"results with a next track", [&] { ui.ShowResults(info, 900, 1, 900, true, true, 0, ""); },
+         "ДАЛЕЕ ►"},
+        {"results of the last track",
+         [&] { ui.ShowResults(info, 900, 1, 900, true, false, 0, ""); }, "ЕЩЁ РАЗ"},
+        {"pause",
+         [&] {
+             s.Game().StartMap(0);
+             s.Frame();
+             s.Game().Pause();
+         },
+         "ПРОДОЛЖИТЬ"},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        s.Frame();
+        EXPECT_EQ(SelectedName(s), c.want) << c.what;
+        ui.CloseOverlay();
+        s.Frame();
+    }
+}
+
+TEST(MenuNavigationScreens, TheSkinGridScrollsToTheSelectionAndKeepsItThroughRebuilds) {
+    GameSession s{1280, 720};
+    s.UI().ShowSkins();
+    s.Frame();
+    ASSERT_EQ(SelectedName(s), "Лайм") << "the outfit worn now";
+    s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);  // shows the ring
+    RectTransform* grid = GameSession::Find(s.UI().Screen("Skins"), "Grid");
+    ASSERT_TRUE(grid);
+    for (const char* want : {"Огонь", "Камуфляж", "Чемпион"}) {
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(SelectedName(s), want);
+        const UIRect v = grid->ScreenRect();
+        const UIRect r = RectOf(s.UI().Nav()->Selected()->GetObject())->ScreenRect();
+        EXPECT_GE(r.Y, v.Y - 0.5f) << want << " is in view";
+        EXPECT_LE(r.YMax(), v.YMax() + 0.5f) << want << " is in view";
+    }
+    s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN);  // locked: nothing changes
+    EXPECT_EQ(SaveData::GetSkin(SkinSlot::Outfit), 0);
+    for (int i = 0; i < 3; ++i) s.KeyTap(SDL_SCANCODE_UP, SDLK_UP);
+    s.KeyTap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    ASSERT_EQ(SelectedName(s), "Классика");
+    s.KeyTap(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
+    EXPECT_EQ(SaveData::GetSkin(SkinSlot::Outfit), 1) << "the keypad's Enter wears it";
+    EXPECT_EQ(SelectedName(s), "Классика") << "the rebuilt tile keeps the selection";
+
+    // Up into the slot tabs; a tab chosen rebuilds the tabs and keeps the selection there.
+    s.KeyTap(SDL_SCANCODE_UP, SDLK_UP);
+    Button* tab = s.UI().Nav()->Selected();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->GetObject()->Parent()->name, "Tabs");
+    const std::string name = tab->GetObject()->name;
+    const Ref<Button> old(tab);
+    s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Button* now = s.UI().Nav()->Selected();
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(old) << "the tabs were rebuilt";
+    EXPECT_EQ(now->GetObject()->name, name);
+    EXPECT_EQ(now->GetObject()->Parent()->name, "Tabs");
+    s.Back();
+    EXPECT_EQ(s.Game().State, GameState::Menu);
+    EXPECT_EQ(SelectedName(s), "ИГРАТЬ");
 }
 
 }  // namespace
