@@ -23,7 +23,7 @@ bool Under(const Object* o, const Object* root) {
 }
 
 bool NavigableIn(const Button* b, const RectTransform* scope) {
-    return b && scope && b->IsActiveAndEnabled() && b->IsInteractable() &&
+    return b && scope && b->Navigable && b->IsActiveAndEnabled() && b->IsInteractable() &&
            Under(b->GetObject(), scope->GetObject());
 }
 

@@ -50,7 +50,7 @@ public:
 
     /// The open scope (last active listed one), or null.
     RectTransform* Scope() const;
-    /// The interactable, active buttons of the open scope, in hierarchy order.
+    /// The navigable, interactable, active buttons of the open scope, in hierarchy order.
     std::vector<Button*> Navigable() const;
     Button* Selected() const { return selected.Get(); }
     /// Selects b (a navigable button) and scrolls it into view; false when b is not navigable.

@@ -123,7 +123,7 @@ TEST_F(Nav, ADirectionPicksTheNearestButtonThatWay) {
     EXPECT_TRUE(clicks.empty()) << "moving clicks nothing";
 }
 
-TEST_F(Nav, DisabledAndHiddenButtonsAreSkipped) {
+TEST_F(Nav, DisabledHiddenAndUnnavigableButtonsAreSkipped) {
     Tap(Key::Down);
     buttons["B"]->SetInteractable(false);
     buttons["E"]->GetObject()->SetActive(false);
@@ -132,6 +132,9 @@ TEST_F(Nav, DisabledAndHiddenButtonsAreSkipped) {
     EXPECT_EQ(From("A", Key::Right), "C");
     EXPECT_EQ(From("D", Key::Right), "F");
     EXPECT_FALSE(nav->Select(buttons["B"]));
+    buttons["C"]->Navigable = false;  // still clickable, but out of the keys' way
+    EXPECT_EQ(From("A", Key::Right), "A");
+    EXPECT_EQ(From("F", Key::Up), "F");
     Tap(Key::Return);
     EXPECT_EQ(clicks, std::vector<std::string>{"F"});
 }
