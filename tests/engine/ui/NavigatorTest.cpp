@@ -133,8 +133,10 @@ TEST_F(Nav, DisabledHiddenAndUnnavigableButtonsAreSkipped) {
     EXPECT_EQ(From("D", Key::Right), "F");
     EXPECT_FALSE(nav->Select(buttons["B"]));
     buttons["C"]->Navigable = false;  // still clickable, but out of the keys' way
-    EXPECT_EQ(From("A", Key::Right), "A");
-    EXPECT_EQ(From("F", Key::Up), "F");
+    // With B, C and E out, F is the only button right of A, however far below it lies.
+    EXPECT_EQ(From("A", Key::Right), "F");
+    EXPECT_EQ(From("F", Key::Up), "A");
+    EXPECT_EQ(From("D", Key::Right), "F");
     Tap(Key::Return);
     EXPECT_EQ(clicks, std::vector<std::string>{"F"});
 }
