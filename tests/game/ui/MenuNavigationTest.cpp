@@ -216,8 +216,8 @@ TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
     EXPECT_EQ(s.Game().State, GameState::Playing) << "B outside play is Back: it resumes";
 }
 
-// The focus ring drawn for real on the menu, the pause dialog and the help (with its pad
-// line), kept as build/screen_nav_<name>_<w>x<h>.png to be looked at.
+// The focus ring drawn for real on the menu, track select, the pause dialog and the help
+// (with its pad line), kept as build/screen_nav_<name>_<w>x<h>.png to be looked at.
 TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
         GameSession s(w, h, true);
@@ -254,6 +254,10 @@ TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
         ASSERT_TRUE(s.Visible(s.UI().Screen("Help")));
         shot("help");
         s.Back();
+        s.Game().GoToMapSelect();
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(SelectedName(s), "Card5");
+        shot("mapselect");
 
         s.Game().StartMap(0);
         s.Frames(10);
