@@ -142,7 +142,9 @@ int RunLoop(const Options& o) {
                          o.headless ? "an offscreen GL context" : "a window", error.c_str());
             return 1;
         }
-        const int side = MaxFrameSide();
+        // Beyond 8192 a side a frame costs gigabytes and tens of seconds even where the driver
+        // takes it; no screen or picture the game makes needs more.
+        const int side = std::min(MaxFrameSide(), 8192);
         if (o.width > side || o.height > side) {
             SizeRefused(o, "at most " + std::to_string(side) + " pixels a side");
             return 2;
