@@ -273,6 +273,7 @@ TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
 
 TEST(MenuNavigationScreens, EachScreenOpensOnItsButton) {
     GameSession s{1280, 720};
+    s.PlugPad();
     UIManager& ui = s.UI();
     const MapInfo& info = MapInfo::All()[0];
     struct Case {
@@ -298,6 +299,14 @@ TEST(MenuNavigationScreens, EachScreenOpensOnItsButton) {
              s.Game().Pause();
          },
          "ПРОДОЛЖИТЬ"},
+        {"replay",
+         [&] {
+             s.Game().Resume();
+             s.Run(2.5f);
+             ASSERT_TRUE(s.Game().CanReplay());
+             s.Game().StartReplay();
+         },
+         "ЗАКРЫТЬ"},
     };
     for (const Case& c : cases) {
         c.open();
@@ -306,6 +315,10 @@ TEST(MenuNavigationScreens, EachScreenOpensOnItsButton) {
         ui.CloseOverlay();
         s.Frame();
     }
+    // The replay closed with the pad's B: back to play, where nothing is selected.
+    s.PadTap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_EQ(s.UI().Nav()->Selected(), nullptr);
 }
 
 TEST(MenuNavigationScreens, TheSkinGridScrollsToTheSelectionAndKeepsItThroughRebuilds) {
