@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Time.h"
 #include "engine/ui/Button.h"
@@ -15,6 +16,7 @@
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
+#include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/SkinSlot.h"
 #include "game/run/GameManager.h"
@@ -158,10 +160,18 @@ TEST_P(MenuNavigation, OverlaysOpenOnTheirButtonAndBackClosesThem) {
     // three below, help in its middle.
     h.down(s);
     EXPECT_EQ(SelectedName(s), "ИГРАТЬ");
+    s.KeyTap(SDL_SCANCODE_SPACE, SDLK_SPACE);  // grab in play, nothing in a menu
+    EXPECT_EQ(s.Game().State, GameState::Menu);
     for (int i = 0; i < 4; ++i) h.down(s);
     EXPECT_EQ(SelectedName(s), "ПОМОЩЬ");
+    ASSERT_TRUE(Sfx::I);
+    const uint32_t played = Sfx::I->Next();
     h.submit(s);
     ASSERT_TRUE(s.Visible(s.UI().Screen("Help")));
+    ASSERT_EQ(Sfx::I->Next(), played + 1) << "one sound";
+    EXPECT_EQ(Sfx::I->Source(static_cast<int>(played % Sfx::SourceCount))->Clip(),
+              Sfx::I->Clips()[3])
+        << "the click a pointer's click plays";
     EXPECT_EQ(SelectedName(s), "ПОНЯТНО");
     h.up(s);
     EXPECT_EQ(SelectedName(s), "ПОНЯТНО") << "the menu under the help is out of reach";
