@@ -229,7 +229,8 @@ TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
 // The focus ring drawn for real on the menu, track select, the pause dialog and the help
 // (with its pad line), kept as build/screen_nav_<name>_<w>x<h>.png to be looked at.
 TEST(MenuNavigationLook, TheRingIsDrawnAroundTheSelection) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+    // One size: the other screen sizes are drawn by the screens' own look test.
+    for (auto [w, h] : {std::pair{1280, 720}}) {
         GameSession s(w, h, true);
         if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
         SaveData::SetTutorialDone(true);
