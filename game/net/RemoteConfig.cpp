@@ -216,12 +216,12 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
 
 void RemoteConfig::ApplyCache() {
     const std::string path = CachePath();
+    CleanTemporaries(path);  // left by a kill while the last document was being cached
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         if (ec) Log("cache: " + ec.message());
         return;
     }
-    CleanTemporaries(path);
     std::string text, error;
     if (!ReadFile(path, text, HttpOptions{}.MaxBodyBytes, &error)) {
         Log("cache: cannot read " + path + ": " + error);
