@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/Script.h"
 #include "app/ScriptReport.h"
+#include "app/WebMain.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
@@ -48,7 +50,40 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
     return true;
 }
 
-int RunLoop(const Options& o) {
+// Everything one run owns. On the desktop it lives in RunLoop; in the browser it outlives
+// RunLoop, whose stack is gone once the browser drives the frames.
+class Run {
+public:
+    explicit Run(const Options& options) : o(options) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    /// Opens the window and boots the game; an exit code when the run cannot start.
+    std::optional<int> Start();
+    /// One frame of the run; false once it is over. The desktop loop and the browser's frame
+    /// callback both call it.
+    bool Frame();
+    /// The screenshot, report and statistics the options asked for; the exit code.
+    int Finish();
+    bool FixedFrames() const { return o.fixedDt.has_value(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const Options o;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderPipeline> pipeline;
+    std::unique_ptr<Loop> loop;
+    GameManager* game = nullptr;
+    double runStart = 0;
+    ScriptPlayer script;
+    ScriptReport report;
+    Clock::time_point last;
+    bool quit = false;
+    long frames = 0;
+    double busyTotal = 0, busyMax = 0;
+};
+
+std::optional<int> Run::Start() {
     // A bad script stops everything before the run starts.
     std::vector<ScriptStep> steps;
     if (!o.script.empty() && !LoadScript(o.script, steps)) return 2;
@@ -56,7 +91,6 @@ int RunLoop(const Options& o) {
     RegisterGameShaders();
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
-    std::unique_ptr<Window> window;
     if (!o.headless || !o.screenshot.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
@@ -71,65 +105,54 @@ int RunLoop(const Options& o) {
         }
     }
 
-    RenderPipeline pipeline;
-    Loop loop;
-    GameManager* game = Bootstrap::Init();
+    pipeline = std::make_unique<RenderPipeline>();
+    loop = std::make_unique<Loop>();
+    game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
     // Script times count game time from the run's start.
-    const double runStart = Time::GameTime;
-    ScriptPlayer script(std::move(steps));
-    ScriptReport report;
+    runStart = Time::GameTime;
+    script = ScriptPlayer(std::move(steps));
     if (window)
-        loop.Render = [&] {
-            pipeline.Render(loop.GetScene(), window->Frame());
+        loop->Render = [this] {
+            pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
         };
+    last = Clock::now();
+    return std::nullopt;
+}
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto next = last;
-    bool quit = false;
-    long frames = 0;
-    double busyTotal = 0, busyMax = 0;
-    for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
-        auto start = Clock::now();
-        Input::BeginFrame();
-        if (!o.headless) {
-            SDL_Event e;
-            Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) quit = true;
-                Input::Handle(e, size);
-            }
-        }
-        double dt;
-        if (o.fixedDt) {
-            dt = *o.fixedDt;
-        } else {
-            auto now = Clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (frame == 0) dt = TargetFrame;
-        }
-        if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
-        loop.Frame(static_cast<float>(dt));
-        if (game) report.Watch(*game);
-        double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        busyTotal += busy;
-        busyMax = std::max(busyMax, busy);
-        ++frames;
-        if (!o.fixedDt) {
-            // 60 frames per second of real time, windowed or not.
-            next += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(TargetFrame));
-            auto now = Clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else if (now - next > std::chrono::milliseconds(100))
-                next = now;  // fell far behind: do not sprint to catch up
+bool Run::Frame() {
+    if (quit || (o.frames != 0 && frames >= o.frames)) return false;
+    auto start = Clock::now();
+    Input::BeginFrame();
+    if (!o.headless) {
+        SDL_Event e;
+        Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) quit = true;
+            Input::Handle(e, size);
         }
     }
+    double dt;
+    if (o.fixedDt) {
+        dt = *o.fixedDt;
+    } else {
+        auto now = Clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (frames == 0) dt = TargetFrame;
+    }
+    if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+    loop->Frame(static_cast<float>(dt));
+    if (game) report.Watch(*game);
+    double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    busyTotal += busy;
+    busyMax = std::max(busyMax, busy);
+    ++frames;
+    return true;
+}
 
+int Run::Finish() {
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -149,15 +172,40 @@ int RunLoop(const Options& o) {
         }
     }
     if (o.stats) {
-        const RenderStats& s = pipeline.LastStats();
+        const RenderStats& s = pipeline->LastStats();
         std::printf(
             "{\"frames\":%ld,\"frame_ms_mean\":%.3f,\"frame_ms_max\":%.3f,\"draw_calls\":%d,"
             "\"triangles\":%d,\"objects\":%zu,\"bodies\":%d}\n",
             frames, frames > 0 ? busyTotal / static_cast<double>(frames) : 0.0, busyMax,
-            s.DrawCalls, s.Triangles, loop.GetScene().ObjectCount(), loop.Physics().BodyCount());
+            s.DrawCalls, s.Triangles, loop->GetScene().ObjectCount(), loop->Physics().BodyCount());
         std::fflush(stdout);
     }
     return code;
+}
+
+int RunLoop(const Options& o) {
+    auto run = std::make_unique<Run>(o);
+    if (std::optional<int> failed = run->Start()) return *failed;
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames and this never returns: the run lives as long as the page.
+    WebMainLoop([r = run.release()] { return r->Frame(); });
+    return 0;
+#else
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    while (run->Frame()) {
+        if (run->FixedFrames()) continue;
+        // 60 frames per second of real time, windowed or not.
+        next +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(TargetFrame));
+        auto now = Clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else if (now - next > std::chrono::milliseconds(100))
+            next = now;  // fell far behind: do not sprint to catch up
+    }
+    return run->Finish();
+#endif
 }
 
 }  // namespace

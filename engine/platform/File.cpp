@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/platform/WebStorage.h"
+
 namespace tw {
 namespace {
 
@@ -95,6 +97,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
     if (dir < 0) return false;
     bool synced = SyncRetry(dir) || errno == EINVAL;
     ::close(dir);
+    // In the browser the folder lives in memory until it is stored in IndexedDB.
+    if (synced) WebStorage::Persist(path);
     return synced;
 }
 

@@ -1,3 +1,5 @@
+// The native transfer on libcurl; the browser build's is HttpWeb.cpp.
+#ifndef __EMSCRIPTEN__
 #include "engine/platform/Http.h"
 
 #include <curl/curl.h>
@@ -224,3 +226,5 @@ void HttpRequest::Run() {
 }
 
 }  // namespace tw
+
+#endif  // __EMSCRIPTEN__

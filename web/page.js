@@ -1,0 +1,173 @@
+// The page around the game: progress while the code and data download, the command line
+// from the address, audio unlocked on the first touch or key, and a window into the running
+// game for its tests.
+"use strict";
+(function () {
+  var canvas = document.getElementById("canvas");
+  var loading = document.getElementById("loading");
+  var bar = document.getElementById("bar");
+  var statusText = document.getElementById("status");
+
+  // The command line comes from the address: ?map=N starts on a track. Development options
+  // (a local configuration server, an input script, fixed frame times) are honoured only on a
+  // page served from this machine, so a shared link can never point the game elsewhere.
+  var params = new URLSearchParams(location.search);
+  var local = location.hostname === "127.0.0.1" || location.hostname === "localhost";
+  var args = [];
+  var scriptName = null;
+  var map = params.get("map");
+  if (map !== null && /^[0-9]{1,2}$/.test(map)) args.push("--map", map);
+  if (local) {
+    var server = params.get("server");
+    if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);
+    var dt = params.get("fixed-dt");
+    if (dt && /^0\.[0-9]{1,9}$/.test(dt)) args.push("--fixed-dt", dt);
+    scriptName = params.get("script");
+    if (scriptName && !/^[a-z0-9_]{1,40}$/.test(scriptName)) scriptName = null;
+    if (scriptName) args.push("--script", "/tmp/" + scriptName + ".txt");
+  }
+
+  // Download progress of the code and the data together: the code is fetched here so that its
+  // bytes can be counted, the data reports through setStatus.
+  var parts = { wasm: [0, 0], data: [0, 0] };
+  function showProgress() {
+    var got = parts.wasm[0] + parts.data[0];
+    var total = parts.wasm[1] + parts.data[1];
+    if (parts.wasm[1] > 0 && parts.data[1] > 0 && total > 0) {
+      bar.classList.remove("unknown");
+      bar.style.width = Math.min(100, (100 * got) / total).toFixed(1) + "%";
+      statusText.textContent = "Загрузка… " + Math.floor((100 * got) / total) + "%";
+    }
+  }
+
+  function fetchWithProgress(url, part) {
+    return fetch(url, { credentials: "same-origin" }).then(function (res) {
+      if (!res.ok) throw new Error(url + ": HTTP " + res.status);
+      var length = Number(res.headers.get("Content-Length")) || 0;
+      parts[part][1] = length;
+      if (!res.body || !length) return res.arrayBuffer();
+      var reader = res.body.getReader();
+      var chunks = [];
+      var got = 0;
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var all = new Uint8Array(got);
+            var at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(r.value);
+          got += r.value.length;
+          parts[part][0] = got;
+          showProgress();
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  var timing = { start: performance.now() };
+  var Module = {
+    canvas: canvas,
+    arguments: args,
+    preRun: [],
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) {
+      // "Downloading data... (12/345)" while the data file arrives.
+      var m = /\((\d+)\/(\d+)\)/.exec(text || "");
+      if (m) {
+        parts.data = [Number(m[1]), Number(m[2])];
+        showProgress();
+      }
+    },
+    instantiateWasm: function (imports, done) {
+      fetchWithProgress("tumblewick.wasm", "wasm")
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (r) { done(r.instance, r.module); })
+        .catch(failed);
+      return {};
+    },
+    onRuntimeInitialized: function () {
+      timing.runtime = performance.now() - timing.start;
+      loading.classList.add("done");
+      canvas.focus();
+      watchFirstFrame();
+    },
+    onAbort: function (what) { failed(what); },
+  };
+  bar.classList.add("unknown");
+
+  // An input script for the run is one of the site's test scripts, written into memory first.
+  if (scriptName) {
+    Module.preRun.push(function () {
+      addRunDependency("tw-script");
+      fetch("test/" + scriptName + ".txt")
+        .then(function (r) { return r.ok ? r.text() : ""; })
+        .then(function (text) {
+          FS.writeFile("/tmp/" + scriptName + ".txt", text);
+          removeRunDependency("tw-script");
+        });
+    });
+  }
+
+  function failed(why) {
+    loading.classList.remove("done");
+    bar.classList.remove("unknown");
+    bar.style.width = "0";
+    statusText.textContent = "Не удалось запустить игру: " + why;
+  }
+
+  // The first frame is the first one the game loop drew after start-up.
+  function watchFirstFrame() {
+    var start = Module._tw_web_probe ? probe().frames : 0;
+    (function check() {
+      if (probe().frames > start) {
+        timing.firstFrame = performance.now() - timing.start;
+        return;
+      }
+      requestAnimationFrame(check);
+    })();
+  }
+
+  function probe() {
+    return JSON.parse(UTF8ToString(Module._tw_web_probe()));
+  }
+
+  // Browsers keep audio silent until the person touches the page or presses a key: SDL's
+  // audio context is resumed on the first such gesture (and on later ones until it runs).
+  function unlockAudio() {
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state !== "running") ctx.resume();
+    if (ctx && ctx.state === "running") {
+      ["pointerdown", "touchstart", "touchend", "keydown"].forEach(function (type) {
+        window.removeEventListener(type, unlockAudio, true);
+      });
+    }
+  }
+  ["pointerdown", "touchstart", "touchend", "keydown"].forEach(function (type) {
+    window.addEventListener(type, unlockAudio, true);
+  });
+
+  // No long-press menu or page scroll under the hold controls.
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
+
+  window.Module = Module;
+  window.twPage = {
+    timing: timing,
+    probe: function () { return Module._tw_web_probe ? probe() : null; },
+    audioState: function () {
+      var ctx = Module.SDL2 && Module.SDL2.audioContext;
+      return ctx ? ctx.state : "none";
+    },
+  };
+
+  var script = document.createElement("script");
+  script.src = "tumblewick.js";
+  script.onerror = function () { failed("tumblewick.js"); };
+  document.body.appendChild(script);
+})();
