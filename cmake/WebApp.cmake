@@ -30,6 +30,8 @@ if(TW_WEB_BENCH)
   add_executable(bench_athlete_web ${CMAKE_SOURCE_DIR}/bench/AthleteBench.cpp)
   target_link_libraries(bench_athlete_web PRIVATE game benchmark::benchmark
                         benchmark::benchmark_main)
+  # Compiled synchronously: this emscripten would fetch() the file, which node cannot for a path.
   target_link_options(bench_athlete_web PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                      -sWASM_ASYNC_COMPILATION=0
                       -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
 endif()

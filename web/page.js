@@ -68,7 +68,8 @@
     });
   }
 
-  var timing = { start: performance.now() };
+  // Milliseconds since the navigation started.
+  var timing = { pageScript: performance.now() };
   var Module = {
     canvas: canvas,
     arguments: args,
@@ -91,7 +92,7 @@
       return {};
     },
     onRuntimeInitialized: function () {
-      timing.runtime = performance.now() - timing.start;
+      timing.runtimeReady = performance.now();
       loading.classList.add("done");
       canvas.focus();
       watchFirstFrame();
@@ -125,7 +126,7 @@
     var start = Module._tw_web_probe ? probe().frames : 0;
     (function check() {
       if (probe().frames > start) {
-        timing.firstFrame = performance.now() - timing.start;
+        timing.firstFrame = performance.now();
         return;
       }
       requestAnimationFrame(check);

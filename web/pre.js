@@ -22,11 +22,11 @@ Module.preRun.push(function () {
   var running = false;
   var again = false;
   function sync() {
-    running = true;
+    running = Module.twSyncing = true;
     again = false;
     FS.syncfs(false, function (err) {
       if (err) console.warn("[web] storing the data folder failed: " + err);
-      running = false;
+      running = Module.twSyncing = false;
       Module.twPersistCount = (Module.twPersistCount || 0) + 1;
       if (again) sync();
     });

@@ -1,0 +1,309 @@
+// The web build in a real browser: headless Chromium with SwiftShader's WebGL 2, driven through
+// its DevTools protocol by puppeteer-core. Each step is one behaviour a player meets; they run
+// in order on one browser, so a step can build on the page the one before left.
+//
+//   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --puppeteer DIR
+import fs from "node:fs";
+import https from "node:https";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const arg = (name) => {
+  const i = process.argv.indexOf("--" + name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error("missing --" + name);
+  return process.argv[i + 1];
+};
+const pageUrl = arg("page");
+const shots = arg("shots");
+const { default: puppeteer } = await import(
+  path.join(arg("puppeteer"), "lib/esm/puppeteer/puppeteer-core.js")
+);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+// ---- the remote configuration server: https on 127.0.0.1, CORS open to the page ----------
+const config = { mode: "good", requests: [] };
+const configServer = https.createServer(
+  { cert: fs.readFileSync(arg("cert")), key: fs.readFileSync(arg("key")) },
+  (req, res) => {
+    config.requests.push(req.url);
+    const headers = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
+    if (config.mode !== "good" || !req.url.startsWith("/api/config.json?t=")) {
+      res.writeHead(503, headers);
+      res.end("{}");
+      return;
+    }
+    res.writeHead(200, headers);
+    res.end(JSON.stringify({ configVersion: 7, news: "Проверка из браузера" }));
+  },
+);
+await new Promise((r) => configServer.listen(0, "127.0.0.1", r));
+const serverUrl = `https://127.0.0.1:${configServer.address().port}`;
+
+// ---- screenshots -------------------------------------------------------------------------
+// A small PNG reader (8-bit RGB or RGBA, as Chromium writes them) for checks by pixel.
+function readPng(buf) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at);
+    const type = buf.toString("ascii", at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + len);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      check(data[8] === 8 && (data[9] === 2 || data[9] === 6), "unexpected PNG format");
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") idat.push(data);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const px = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const at2 = (x, y) => {
+    const i = (y * width + x) * channels;
+    return [px[i], px[i + 1], px[i + 2]];
+  };
+  return { width, height, at: at2 };
+}
+
+async function shot(page, name) {
+  const file = path.join(shots, name);
+  await page.screenshot({ path: file });
+  return readPng(fs.readFileSync(file));
+}
+
+// A drawn scene, not a blank or single-colour canvas: many colours, and sky above the ground.
+function looksLikeTrack(img, what) {
+  const colours = new Set();
+  for (let y = 0; y < img.height; y += 7)
+    for (let x = 0; x < img.width; x += 7) colours.add(img.at(x, y).join(","));
+  check(colours.size > 200, `${what}: only ${colours.size} colours, not a drawn track`);
+  const [r, , b] = img.at(img.width >> 1, Math.floor(img.height * 0.05));
+  check(b > r, `${what}: the top of the picture is not sky (${img.at(img.width >> 1, 5)})`);
+}
+
+// Mean difference of two pictures of one size, 0..255.
+function difference(a, b) {
+  let sum = 0, n = 0;
+  for (let y = 0; y < a.height; y += 5)
+    for (let x = 0; x < a.width; x += 5) {
+      const p = a.at(x, y), q = b.at(x, y);
+      sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+      n += 3;
+    }
+  return sum / n;
+}
+
+// ---- the browser and its pages -----------------------------------------------------------
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--no-sandbox",
+    // The local configuration server's key, and only it.
+    "--ignore-certificate-errors-spki-list=" + arg("spki"),
+  ],
+});
+
+const logs = [];
+const probe = (page) => page.evaluate(() => window.twPage.probe());
+async function until(page, what, test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const p = await probe(page);
+    if (p && test(p)) return p;
+    if (Date.now() > end) throw new Error(`${what} (last probe ${JSON.stringify(p)})`);
+    await sleep(50);
+  }
+}
+
+async function open(page, query, viewport) {
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + query, { waitUntil: "load" });
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, {
+    timeout: 60000,
+  });
+  return page.evaluate(() => window.twPage.timing);
+}
+
+function newPage() {
+  return browser.newPage().then((page) => {
+    page.on("console", (m) => logs.push(m.text()));
+    page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
+    return page;
+  });
+}
+
+const awaitLog = async (text, timeoutMs) => {
+  const end = Date.now() + timeoutMs;
+  while (!logs.some((l) => l.includes(text))) {
+    if (Date.now() > end) throw new Error(`no log line "${text}" in ${JSON.stringify(logs)}`);
+    await sleep(50);
+  }
+};
+
+const measured = {};
+const steps = [];
+const step = (name, run) => steps.push({ name, run });
+const desktop = { width: 1280, height: 720 };
+const trackQuery = `?map=0&server=${encodeURIComponent(serverUrl)}`;
+let page;
+
+step("a track opens and draws at 1280x720", async () => {
+  page = await newPage();
+  const t = await open(page, trackQuery, desktop);
+  measured.firstFrameMs = Math.round(t.firstFrame);
+  measured.runtimeReadyMs = Math.round(t.runtimeReady);
+  const p = await until(page, "the track did not start", (p) => p.frames >= 3, 20000);
+  check(p.state === 2, `game state ${p.state}, not Playing`);
+  looksLikeTrack(await shot(page, "track-1280x720.png"), "track at 1280x720");
+});
+
+step("the remote document comes over https and is cached", async () => {
+  await awaitLog("[RemoteConfig] применён v7 (сервер)", 20000);
+  check(
+    config.requests.some((u) => /^\/api\/config\.json\?t=[0-9]+$/.test(u)),
+    `requests: ${config.requests}`,
+  );
+});
+
+step("audio waits for the first touch; two fingers are two pointers", async () => {
+  // Headless Chromium lets audio start without a gesture whatever its autoplay policy, so the
+  // context is put back where a phone's browser holds it until the first touch.
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  check((await page.evaluate(() => window.twPage.audioState())) === "suspended", "audio ran");
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  const fingers = [
+    { x: 200, y: 600, id: 1 },
+    { x: 1100, y: 600, id: 2 },
+  ];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+  await until(page, "two fingers down", (p) => p.pointers === 2, 5000);
+  await cdp.send("Input.dispatchTouchEvent", {
+    type: "touchMove",
+    touchPoints: fingers.map((f) => ({ ...f, x: f.x + 20 })),
+  });
+  await until(page, "still two fingers after a move", (p) => p.pointers === 2, 5000);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await until(page, "all fingers up", (p) => p.pointers === 0, 5000);
+  await page.waitForFunction(() => window.twPage.audioState() === "running", { timeout: 5000 });
+  await cdp.detach();
+});
+
+step("a key press makes the athlete jump forward", async () => {
+  const before = await until(page, "standing", (p) => p.player === "Standing", 10000);
+  const still = await shot(page, "before-jump.png");
+  await page.keyboard.down("d");
+  await sleep(150);
+  await page.keyboard.up("d");
+  await until(page, "the athlete never left the ground", (p) => p.player === "Airborne", 5000);
+  await until(page, "the athlete did not travel", (p) => p.com_x > before.com_x + 1.0, 10000);
+  const moved = await shot(page, "after-jump.png");
+  const d = difference(still, moved);
+  check(d > 4, `the picture hardly changed (${d.toFixed(2)})`);
+});
+
+step("held upright the phone asks to turn; in landscape it fills 2340x1080", async () => {
+  await page.close();
+  page = await newPage();
+  const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  await open(page, trackQuery, { width: 360, height: 780, ...phone });
+  const upright = await page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display);
+  check(upright === "flex", `the rotate request is ${upright} when upright`);
+  await shot(page, "rotate-portrait.png");
+  await page.setViewport({ width: 780, height: 360, ...phone });
+  // The canvas follows at the game's next frame, which takes a while at this size.
+  await page
+    .waitForFunction(() => document.getElementById("canvas").width === 2340, { timeout: 15000 })
+    .catch(() => {});
+  const flat = await page.evaluate(() => ({
+    rotate: getComputedStyle(document.getElementById("rotate")).display,
+    canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
+  }));
+  check(flat.rotate === "none", `the rotate request shows in landscape (${flat.rotate})`);
+  check(flat.canvas[0] === 2340 && flat.canvas[1] === 1080, `canvas ${flat.canvas}`);
+  await until(page, "frames at phone size", (p) => p.frames >= 3, 30000);
+  const img = await shot(page, "track-2340x1080.png");
+  check(img.width === 2340 && img.height === 1080, `screenshot ${img.width}x${img.height}`);
+  looksLikeTrack(img, "track at 2340x1080");
+});
+
+// The menu's own screen is being built: once it has its buttons this step taps "ИГРАТЬ" with
+// a touch and the HUD's tuck control with two fingers, as a player does.
+step("without a track the menu's demo runs", async () => {
+  await page.close();
+  page = await newPage();
+  await open(page, "", desktop);
+  const p = await until(page, "frames in the menu", (p) => p.frames >= 3, 20000);
+  check(p.state === 0, `game state ${p.state}, not Menu`);
+  looksLikeTrack(await shot(page, "menu-1280x720.png"), "menu at 1280x720");
+});
+
+step("a finished track's record and the cached document survive a reload", async () => {
+  await page.close();
+  page = await newPage();
+  // Small, so that SwiftShader draws the 13 s of the run quickly; fixed frames, as natively.
+  await open(page, `?map=0&script=track0&fixed-dt=0.016666668&server=${encodeURIComponent(serverUrl)}`,
+    { width: 480, height: 270 });
+  const done = await until(page, "no record after the finish", (p) => p.best0 > 0, 240000);
+  // The record's write is stored in IndexedDB by the sync that follows it.
+  await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, {
+    timeout: 10000,
+  });
+  await sleep(300);
+  config.mode = "down";
+  logs.length = 0;
+  await open(page, `?map=0&server=${encodeURIComponent(serverUrl)}`, { width: 480, height: 270 });
+  const again = await until(page, "no frame after the reload", (p) => p.frames >= 1, 20000);
+  check(again.best0 === done.best0, `record ${again.best0} after the reload, ${done.best0} before`);
+  await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
+  await awaitLog("[RemoteConfig] нет связи с сервером: HTTP 503", 20000);
+  measured.record = done.best0;
+});
+
+let passed = 0, failed = 0;
+for (const s of steps) {
+  const t0 = Date.now();
+  try {
+    await s.run();
+    passed++;
+    console.log(`ok   ${s.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${s.name}: ${e.message}`);
+  }
+}
+const errors = logs.filter((l) => l.startsWith("pageerror"));
+if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
+console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
+  `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
+await browser.close();
+configServer.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
