@@ -16,7 +16,7 @@
   var args = [];
   var scriptName = null;
   var map = params.get("map");
-  if (map !== null && /^[0-9]{1,2}$/.test(map)) args.push("--map", map);
+  if (map !== null && /^([0-9]|10)$/.test(map)) args.push("--map", map);
   if (local) {
     var server = params.get("server");
     if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);
@@ -152,6 +152,21 @@
   ["pointerdown", "touchstart", "touchend", "keydown"].forEach(function (type) {
     window.addEventListener(type, unlockAudio, true);
   });
+
+  // On a phone the first touch also takes the whole screen (no address bar over the game)
+  // and keeps it in landscape where the browser allows that; a refusal changes nothing.
+  var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+  function takeScreen() {
+    window.removeEventListener("touchend", takeScreen, true);
+    var root = document.documentElement;
+    if (!coarse || document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: "hide" })
+      .then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
+      })
+      .catch(function () {});
+  }
+  window.addEventListener("touchend", takeScreen, true);
 
   // No long-press menu or page scroll under the hold controls.
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });

@@ -4,6 +4,7 @@
 //
 //   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --puppeteer DIR
 import fs from "node:fs";
+import http from "node:http";
 import https from "node:https";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -25,19 +26,52 @@ function check(ok, what) {
 }
 
 // ---- the remote configuration server: https on 127.0.0.1, CORS open to the page ----------
+// Its mode picks the answer: a good document, an error, a body over the 1 MiB cap (declared or
+// not), a redirect to plain http, or silence.
 const config = { mode: "good", requests: [] };
+const cors = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
+// The document as bytes, padded with spaces to `size` bytes when asked.
+const configText = (version, size = 0) => {
+  const text = Buffer.from(JSON.stringify({ configVersion: version, news: "Проверка из браузера" }));
+  if (size <= text.length) return text;
+  const padded = Buffer.alloc(size, " ");
+  text.copy(padded);
+  return padded;
+};
+const plainServer = http.createServer((req, res) => {
+  res.writeHead(200, cors);
+  res.end(configText(9));
+});
+await new Promise((r) => plainServer.listen(0, "127.0.0.1", r));
 const configServer = https.createServer(
   { cert: fs.readFileSync(arg("cert")), key: fs.readFileSync(arg("key")) },
   (req, res) => {
     config.requests.push(req.url);
-    const headers = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
-    if (config.mode !== "good" || !req.url.startsWith("/api/config.json?t=")) {
-      res.writeHead(503, headers);
+    const big = 2 << 20;
+    if (!req.url.startsWith("/api/config.json?t=")) {
+      res.writeHead(404, cors);
       res.end("{}");
-      return;
+    } else if (config.mode === "good") {
+      res.writeHead(200, cors);
+      res.end(configText(7));
+    } else if (config.mode === "large") {
+      res.writeHead(200, { ...cors, "Content-Length": big });
+      res.end(configText(8, big));
+    } else if (config.mode === "large-chunked") {
+      res.writeHead(200, cors);
+      res.end(configText(8, big));
+    } else if (config.mode === "to-http") {
+      res.writeHead(302, {
+        ...cors,
+        Location: `http://127.0.0.1:${plainServer.address().port}/api/config.json`,
+      });
+      res.end();
+    } else if (config.mode === "silent") {
+      // Never a word: the client's time limit has to end it.
+    } else {
+      res.writeHead(503, cors);
+      res.end("{}");
     }
-    res.writeHead(200, headers);
-    res.end(JSON.stringify({ configVersion: 7, news: "Проверка из браузера" }));
   },
 );
 await new Promise((r) => configServer.listen(0, "127.0.0.1", r));
@@ -287,6 +321,28 @@ step("a finished track's record and the cached document survive a reload", async
   measured.record = done.best0;
 });
 
+step("the browser's fetch keeps the rules: cap, https only, time limit", async () => {
+  const small = { width: 320, height: 180 };
+  const cases = [
+    ["large", "response larger than 1048576 bytes"],
+    ["large-chunked", "response larger than 1048576 bytes"],
+    ["to-http", "redirected to a non-https address"],
+    ["silent", "timed out after 8000 ms"],
+  ];
+  for (const [mode, why] of cases) {
+    config.mode = mode;
+    logs.length = 0;
+    await open(page, trackQuery, small);
+    await awaitLog("[RemoteConfig] нет связи с сервером: " + why, 15000);
+    check(!logs.some((l) => l.includes("(сервер)")), `${mode}: applied ${logs}`);
+  }
+  // None of them replaced the cached document.
+  config.mode = "down";
+  logs.length = 0;
+  await open(page, trackQuery, small);
+  await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
+});
+
 let passed = 0, failed = 0;
 for (const s of steps) {
   const t0 = Date.now();
@@ -304,6 +360,8 @@ if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
 console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
   `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
 await browser.close();
+configServer.closeAllConnections();
 configServer.close();
+plainServer.close();
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
