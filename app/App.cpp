@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,23 +9,26 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
+#include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "app/WebMain.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/File.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
+#include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
-#include "game/core/Bootstrap.h"
-#include "game/core/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 
@@ -32,22 +36,90 @@ namespace {
 
 constexpr double TargetFrame = 1.0 / 60.0;
 
-// Reads and checks the input script; false with one line on stderr when it is unusable.
+// Scripts are a few lines each; anything far larger is not one (/dev/zero, a disk image).
+constexpr size_t MaxScriptBytes = size_t{1} << 20;
+
+// Echoed paths must not break the one line.
+std::string Printable(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
+// Reads and checks the input script; false with one line on stderr when it is unusable. Only
+// a regular file is read (a FIFO is never waited on, a folder is no empty script).
 bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "tumblewick: cannot read the script '%s'\n", path.c_str());
+    std::string text, error;
+    if (!ReadFile(path, text, MaxScriptBytes, &error)) {
+        std::fprintf(stderr, "tumblewick: cannot read the script '%s': %s\n",
+                     Printable(path).c_str(), error.c_str());
         return false;
     }
-    ScriptParse parsed = ParseScript(text.str());
+    ScriptParse parsed = ParseScript(text);
     if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "tumblewick: script '%s' %s\n", path.c_str(), parsed.Error.c_str());
+        std::fprintf(stderr, "tumblewick: script '%s' %s\n", Printable(path).c_str(),
+                     parsed.Error.c_str());
         return false;
     }
     steps = std::move(parsed.Steps);
     return true;
+}
+
+// Saves the replay of the run just played as a GIF; the frames keep running (one picture
+// each) until the writer is done. Prints the file name, or one line on stderr.
+bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
+    const std::string name = Printable(o.replayGif);
+    bool finished = false;
+    GifWriter::Result result;
+    std::string error = "the game did not start";
+    if (!game || !game->SaveReplay(
+                     o.replayGif,
+                     [&](const GifWriter::Result& r) {
+                         result = r;
+                         finished = true;
+                     },
+                     &error)) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     Printable(error).c_str());
+        return false;
+    }
+    const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
+    // Six seconds at 25 pictures a second take 151 frames; the rest is the encoder's finish.
+    for (int frame = 0; !finished && frame < 100000; ++frame) {
+        loop.Frame(dt);
+        if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished || !result.Ok) {
+        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
+                     finished ? Printable(result.Error).c_str() : "the writer did not finish");
+        return false;
+    }
+    std::printf("tumblewick: replay saved to %s (%d frames)\n", name.c_str(), result.Frames);
+    std::fflush(stdout);
+    return true;
+}
+
+// The largest frame side the current GL context can render into and read back.
+int MaxFrameSide() {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
+}
+
+// Whether drawing ran into a frame the context could not hold: its targets were left without
+// storage (out of memory) or incomplete, so every draw was dropped and the image is black.
+bool FrameDidNotFit() {
+    bool failed = false;
+    for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
+        failed = failed || e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION;
+    return failed;
+}
+
+void SizeRefused(const Options& o, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: --size %dx%d does not fit this GL context (%s)\n", o.width,
+                 o.height, why.c_str());
 }
 
 // Everything one run owns. On the desktop it lives in RunLoop; in the browser it outlives
@@ -57,19 +129,27 @@ public:
     explicit Run(const Options& options) : o(options) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
+    ~Run() { GameManager::QuitHook = nullptr; }
 
     /// Opens the window and boots the game; an exit code when the run cannot start.
     std::optional<int> Start();
     /// One frame of the run; false once it is over. The desktop loop and the browser's frame
     /// callback both call it.
     bool Frame();
-    /// The screenshot, report and statistics the options asked for; the exit code.
+    /// The screenshot, report, replay and statistics the options asked for; the exit code.
     int Finish();
     bool FixedFrames() const { return o.fixedDt.has_value(); }
 
 private:
     using Clock = std::chrono::steady_clock;
+    Vec2 Size() const {
+        return window
+                   ? Vec2(static_cast<float>(window->Width()), static_cast<float>(window->Height()))
+                   : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
+    }
+
     const Options o;
+    std::vector<ScriptStep> steps;
     std::unique_ptr<Window> window;
     std::unique_ptr<RenderPipeline> pipeline;
     std::unique_ptr<Loop> loop;
@@ -79,19 +159,20 @@ private:
     ScriptReport report;
     Clock::time_point last;
     bool quit = false;
+    // Set when a frame ended the run early with this exit code.
+    std::optional<int> stopped;
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
 };
 
 std::optional<int> Run::Start() {
     // A bad script stops everything before the run starts.
-    std::vector<ScriptStep> steps;
     if (!o.script.empty() && !LoadScript(o.script, steps)) return 2;
 
     RegisterGameShaders();
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
-    if (!o.headless || !o.screenshot.empty()) {
+    if (!o.headless || !o.screenshot.empty() || !o.replayGif.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
         wo.Height = o.height;
@@ -103,8 +184,15 @@ std::optional<int> Run::Start() {
                          o.headless ? "an offscreen GL context" : "a window", error.c_str());
             return 1;
         }
+        const int side = MaxFrameSide();
+        if (o.width > side || o.height > side) {
+            SizeRefused(o, "at most " + std::to_string(side) + " pixels a side");
+            return 2;
+        }
+        FrameDidNotFit();  // start counting from here
     }
 
+    Screen::SetSize(static_cast<int>(Size().x), static_cast<int>(Size().y));
     pipeline = std::make_unique<RenderPipeline>();
     loop = std::make_unique<Loop>();
     game = Bootstrap::Init();
@@ -117,22 +205,18 @@ std::optional<int> Run::Start() {
             pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
         };
+    // Back on the menu leaves the game.
+    GameManager::QuitHook = [this] { quit = true; };
     last = Clock::now();
     return std::nullopt;
 }
 
 bool Run::Frame() {
-    if (quit || (o.frames != 0 && frames >= o.frames)) return false;
+    if (quit || stopped || (o.frames != 0 && frames >= o.frames)) return false;
     auto start = Clock::now();
     Input::BeginFrame();
-    if (!o.headless) {
-        SDL_Event e;
-        Vec2 size(static_cast<float>(window->Width()), static_cast<float>(window->Height()));
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            Input::Handle(e, size);
-        }
-    }
+    // Headless runs read events too: tests and tools inject mouse and finger events.
+    if (PumpEvents(Size())) quit = true;
     double dt;
     if (o.fixedDt) {
         dt = *o.fixedDt;
@@ -143,7 +227,14 @@ bool Run::Frame() {
         if (frames == 0) dt = TargetFrame;
     }
     if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+    Screen::SetSize(static_cast<int>(Size().x), static_cast<int>(Size().y));
     loop->Frame(static_cast<float>(dt));
+    if (window && frames == 0 && FrameDidNotFit()) {
+        SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
+                           " pixels a side, and less than that in its memory");
+        stopped = 2;
+        return false;
+    }
     if (game) report.Watch(*game);
     double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     busyTotal += busy;
@@ -153,6 +244,8 @@ bool Run::Frame() {
 }
 
 int Run::Finish() {
+    GameManager::QuitHook = nullptr;
+    if (stopped) return *stopped;
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -171,6 +264,7 @@ int Run::Finish() {
             code = 1;
         }
     }
+    if (!o.replayGif.empty() && !SaveReplayGif(o, *loop, game)) code = 1;
     if (o.stats) {
         const RenderStats& s = pipeline->LastStats();
         std::printf(
@@ -214,7 +308,7 @@ int RunApp(const Options& o) {
     if (!o.dataDir.empty()) Paths::SetDataDir(o.dataDir);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumblewick: %s\n", SDL_GetError());
         return 1;
     }

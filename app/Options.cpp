@@ -71,6 +71,8 @@ std::string Usage() {
            "                      hold|release C', T seconds of game time, C one of tuck, arch,\n"
            "                      straight, twist, grab, reset; '#' starts a comment)\n"
            "  --report FILE       write the run's outcome as one JSON object at the end\n"
+           "  --replay-gif FILE   after the run on --map, save the replay's last six seconds\n"
+           "                      as an animated GIF (480x270, 25 per second)\n"
            "  --server-url URL    remote configuration server (https only)\n"
            "  --ca-file FILE      extra certificate authority for that server\n";
 }
@@ -124,6 +126,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");
             o.report = v;
+        } else if (a == "--replay-gif") {
+            if (!value(v) || v.empty()) return fail("--replay-gif needs a file name");
+            o.replayGif = v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--server-url") {
@@ -144,6 +149,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.script.empty() && !o.map) return fail("--script needs --map to choose the track");
+    if (!o.replayGif.empty() && !o.map) return fail("--replay-gif needs --map to choose the track");
     return r;
 }
 

@@ -27,6 +27,8 @@ struct Options {
     /// Input script played on the track of --map, and where the run's outcome is written.
     std::string script;
     std::string report;
+    /// After the run, write the last seconds of the replay to this animated GIF.
+    std::string replayGif;
     /// Show the menu's demo track.
     bool demo = false;
     /// Remote configuration server (https only) and an extra certificate authority for it.

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/athlete/PlayerController.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/world/Surface.h"
 
 namespace tw {
@@ -60,6 +60,8 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
     j["best_trick"] = gm.Score.BestTrick();
     j["tricks"] = tricks;
     j["crashes"] = crashes;
+    j["game_state"] = GameStateName(gm.State);
+    j["stars"] = gm.LastStars() >= 0 ? json(gm.LastStars()) : json(nullptr);
     return j.dump();
 }
 

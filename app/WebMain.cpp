@@ -11,8 +11,9 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
-#include "game/core/GameManager.h"
+#include "game/core/GameInput.h"
 #include "game/progress/SaveData.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 namespace {
@@ -41,13 +42,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_web_probe() {
     GameManager* g = GameManager::I;
     PlayerController* p = g ? g->Player : nullptr;
     Vec3 com = p ? p->Com() : Vec3(0.0f);
+    // Held controls as bits in control order (tuck = 1, arch = 2, straight = 4, ...).
+    int held = 0;
+    for (int c = 0; c < InputState::Count; ++c)
+        if (GameInput::Player.Held[static_cast<size_t>(c)]) held |= 1 << c;
     std::snprintf(buf, sizeof buf,
-                  "{\"frames\":%ld,\"game_time\":%.3f,\"state\":%d,\"player\":\"%s\","
-                  "\"com_x\":%.4f,\"com_y\":%.4f,\"pointers\":%zu,\"best0\":%d,\"audio\":%d}",
+                  "{\"frames\":%ld,\"game_time\":%.3f,\"state\":%d,\"map\":%d,\"player\":\"%s\","
+                  "\"com_x\":%.4f,\"com_y\":%.4f,\"pointers\":%zu,\"held\":%d,\"best0\":%d,"
+                  "\"audio\":%d}",
                   static_cast<long>(Time::FrameCount), Time::GameTime,
-                  g ? static_cast<int>(g->State) : -1, p ? PlayerStateName(p->State()) : "",
-                  static_cast<double>(com.x), static_cast<double>(com.y), Input::Pointers().size(),
-                  SaveData::Best(0), static_cast<int>(Audio::Current()));
+                  g ? static_cast<int>(g->State) : -1, g ? g->MapIndex : -1,
+                  p ? PlayerStateName(p->State()) : "", static_cast<double>(com.x),
+                  static_cast<double>(com.y), Input::Pointers().size(), held, SaveData::Best(0),
+                  static_cast<int>(Audio::Current()));
     text = buf;
     return text.c_str();
 }

@@ -7,7 +7,7 @@
 #include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/progress/Skins.h"
 #include "game/world/Level.h"
 #include "game/world/LevelBuilder.h"

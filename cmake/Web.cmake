@@ -12,6 +12,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TW_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 include_directories(SYSTEM "${TW_WEB_PREFIX}/include")
+# The desktop build is GCC's; clang's extra warning about a missing `override` next to
+# present ones is not one the code is held to.
+add_compile_options(-Wno-inconsistent-missing-override)
 # nlohmann-json throws on bad documents and Json.cpp catches that.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)

@@ -24,7 +24,7 @@ void TrailRenderer::PrepareForCamera(const Camera& camera) {
 }
 
 void TrailRenderer::Record() {
-    double now = tw::Time::GameTime;
+    double now = Now();
     double life = std::max(Time, 0.0f);
     auto expired = std::find_if(points.begin(), points.end(),
                                 [&](const Point& p) { return now - p.Time <= life; });
@@ -37,7 +37,7 @@ void TrailRenderer::Record() {
 
 void TrailRenderer::BuildRibbon(Vec3 cameraPosition, SpriteGeometry& out) const {
     if (!(Time > 0.0f)) return;
-    double now = tw::Time::GameTime;
+    double now = Now();
     struct Vertex {
         Vec3 p;
         float u;

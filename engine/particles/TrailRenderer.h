@@ -5,11 +5,13 @@
 // point (1) by age, so width and colour are read at age / Time and the tail thins away
 // smoothly instead of popping.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/particles/ParticleCurve.h"
 #include "engine/particles/ParticleGradient.h"
 #include "engine/particles/SpriteGeometry.h"
+#include "engine/platform/Time.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
@@ -35,6 +37,10 @@ public:
     /// When off no points are recorded and the ribbon no longer reaches to the object; the
     /// recorded ones still age away.
     bool Emitting = true;
+    /// The clock points are stamped and aged with; none: game time. Whoever poses the object
+    /// while the game is frozen (the replay) advances its own clock here, or the frozen game
+    /// time would keep every point forever.
+    std::optional<double> Clock;
 
     TrailRenderer();
 
@@ -58,6 +64,8 @@ public:
     bool Batchable() const override { return false; }
 
 private:
+    double Now() const { return Clock ? *Clock : tw::Time::GameTime; }
+
     std::vector<Point> points;
     std::shared_ptr<Mesh> mesh;
     SpriteGeometry geometry;

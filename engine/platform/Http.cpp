@@ -1,6 +1,7 @@
-// The native transfer on libcurl; the browser build's is HttpWeb.cpp.
-#ifndef __EMSCRIPTEN__
 #include "engine/platform/Http.h"
+
+// The native transfer on libcurl; the browser build's is HttpWeb.cpp (Finish is shared).
+#ifndef __EMSCRIPTEN__
 
 #include <curl/curl.h>
 #include <pthread.h>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "engine/platform/File.h"
+#endif  // __EMSCRIPTEN__
 
 namespace tw {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Requests whose worker may still run. At exit they are cancelled and joined before
@@ -115,11 +118,17 @@ void HttpRequest::Cancel() {
     if (multi) curl_multi_wakeup(static_cast<CURLM*>(multi));
 }
 
+#endif  // __EMSCRIPTEN__
+
+// Shared with the browser's transfer, which calls it on the main thread.
 void HttpRequest::Finish(HttpResult r) {
     if (!r.Ok) r.Body.clear();
+    if (options.OnWorker) options.OnWorker(r);
     result = std::move(r);
     done.store(true, std::memory_order_release);
 }
+
+#ifndef __EMSCRIPTEN__
 
 void HttpRequest::Run() {
     // A peer closing mid-write must not kill the process; keep SIGPIPE off this thread.
@@ -224,7 +233,6 @@ void HttpRequest::Run() {
     curl_multi_cleanup(m);
     Finish(std::move(r));
 }
+#endif  // __EMSCRIPTEN__
 
 }  // namespace tw
-
-#endif  // __EMSCRIPTEN__

@@ -5,12 +5,15 @@
 // only https is spoken, redirects included.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace tw {
+
+struct HttpResult;
 
 struct HttpOptions {
     /// Limit on the whole request (connect, TLS, redirects, body), in milliseconds.
@@ -20,6 +23,10 @@ struct HttpOptions {
     std::string CaFile;
     /// Bodies larger than this abort the transfer; nothing of them is delivered.
     size_t MaxBodyBytes = size_t{1} << 20;
+    /// Runs once with the finished result just before Done() turns true: on the worker thread,
+    /// so the caller's heavy reading of the body (parsing) never costs a frame. It must not
+    /// touch anything the main thread uses meanwhile.
+    std::function<void(const HttpResult&)> OnWorker;
 };
 
 struct HttpResult {

@@ -2,7 +2,8 @@
 // https only (the final address after redirects too), one time limit for the whole request,
 // bodies over the cap refused, 2xx only. The browser verifies TLS itself (its own trust
 // store; an extra CA file has no meaning here) and reports back between frames, on the main
-// thread, by request id: a request destroyed first is simply not found.
+// thread, by request id: a request destroyed first is simply not found. Finish (and so
+// HttpOptions::OnWorker, on the main thread here) is Http.cpp's.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -147,12 +148,6 @@ HttpRequest::~HttpRequest() {
 void HttpRequest::Cancel() {
     cancelled.store(true);
     if (int id = HttpWebBackend::IdOf(this)) tw_fetch_cancel(id);
-}
-
-void HttpRequest::Finish(HttpResult r) {
-    if (!r.Ok) r.Body.clear();
-    result = std::move(r);
-    done.store(true, std::memory_order_release);
 }
 
 }  // namespace tw

@@ -82,6 +82,7 @@ void Input::BeginFrame() {
     down.fill(false);
     up.fill(false);
     pointerEvents.clear();
+    mouseScroll = Vec2(0.0f);
 }
 
 void Input::KeyDown(Key k) {
@@ -112,6 +113,16 @@ void Input::PointerMove(int id, Vec2 pos) {
         if (p.id == id) p.position = pos;
 }
 
+void Input::MouseMove(Vec2 pos) {
+    mousePosition = pos;
+    mousePresent = true;
+    PointerMove(PointerEvent::MouseId, pos);
+}
+
+void Input::MouseWheel(Vec2 delta) {
+    mouseScroll += delta;
+}
+
 void Input::Clear() {
     for (int i = 0; i < N; ++i)
         if (held[i]) up[i] = true;
@@ -130,8 +141,10 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             if (FromSdl(e.key.keysym.sym, e.key.keysym.scancode, k)) KeyUp(k);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                MouseMove({float(e.button.x), size.y - float(e.button.y)});
                 PointerDown(PointerEvent::MouseId, {float(e.button.x), size.y - float(e.button.y)});
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -139,7 +152,13 @@ void Input::Handle(const SDL_Event& e, Vec2 size) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                PointerMove(PointerEvent::MouseId, {float(e.motion.x), size.y - float(e.motion.y)});
+                MouseMove({float(e.motion.x), size.y - float(e.motion.y)});
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                float k = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                MouseWheel({k * float(e.wheel.x), k * float(e.wheel.y)});
+            }
             break;
         case SDL_FINGERDOWN:
             PointerDown(int(e.tfinger.fingerId & 0x7fffffff),

@@ -95,6 +95,12 @@ public:
     static const std::vector<PointerEvent>& PointerEvents() { return pointerEvents; }
     /// Current positions of the pointers that are down.
     static const std::vector<PointerEvent>& Pointers() { return pointers; }
+    /// Last known mouse position (window pixels, bottom-left origin) and whether a mouse has
+    /// reported one at all (touch screens never do).
+    static Vec2 MousePosition() { return mousePosition; }
+    static bool MousePresent() { return mousePresent; }
+    /// Wheel movement of this frame: positive y scrolls the content up (away from the user).
+    static Vec2 MouseScroll() { return mouseScroll; }
 
     /// Starts a new frame: forgets this frame's edges, keeps what is held.
     static void BeginFrame();
@@ -103,6 +109,8 @@ public:
     static void PointerDown(int id, Vec2 pos);
     static void PointerUp(int id, Vec2 pos);
     static void PointerMove(int id, Vec2 pos);
+    static void MouseMove(Vec2 pos);
+    static void MouseWheel(Vec2 delta);
     /// Everything released (focus lost, a new loop).
     static void Clear();
 
@@ -117,6 +125,9 @@ private:
     static inline std::array<bool, N> up{};
     static inline std::vector<PointerEvent> pointerEvents;
     static inline std::vector<PointerEvent> pointers;
+    static inline Vec2 mousePosition{0.0f};
+    static inline Vec2 mouseScroll{0.0f};
+    static inline bool mousePresent = false;
 };
 
 }  // namespace tw

@@ -3,16 +3,25 @@
 // folder. Loaded on first use, written whole and atomically by Flush.
 //
 // File format (text, '\n' line ends):
-//   tumblewick-prefs 1
-//   <key>=<value>            one per key, sorted; value in decimal
+//   tumblewick-prefs 2
+//   <key>=<value> <crc>      one per key, sorted; value in decimal; crc the CRC-32 of
+//                            "<key>=<value>" (8 lower-case hex digits)
 //   end <count> <crc32>      entry count and CRC-32 (8 hex digits) of every byte before it
 // In keys, '%', '=', space, control bytes and bytes from 0x7F up are written as %XX, so any
-// key (mission ids from outside included) round-trips without breaking a line.
+// key (mission ids from outside included) round-trips without breaking a line. Files of the
+// first version (no per-line checks) are still read.
 //
-// A file that is damaged (bad header, torn, wrong checksum, empty) or cannot be read reads
-// as an empty store; it is moved aside to "<file>.damaged-<UTC time>" for inspection before
-// anything new is written over its name, and the next Flush writes a good file.
+// Before each write the last good file is copied to "<file>.prev", so a good generation is
+// always beside the current one. A current file that is damaged (bad header, torn, wrong
+// checksum, empty) or cannot be read is moved aside to "<file>.damaged-<UTC time>" for
+// inspection, never overwritten; every entry of it whose line still checks out is kept, and
+// the entries it lost come from the previous generation. The next Flush writes a good file.
+//
+// Whatever the store cannot do is said once on stderr (or LogStream) with "[Prefs] ": a folder
+// where nothing can be saved, a failed write, a damaged file and what was recovered of it. The
+// game keeps running on the values in memory.
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,11 +31,24 @@ namespace tw {
 class Prefs {
 public:
     static constexpr const char* FileName = "prefs.txt";
+    /// The previous good generation, beside the file.
+    static constexpr const char* PreviousSuffix = ".prev";
+
+    /// Where the "[Prefs] ..." lines go; null silences them.
+    static inline std::ostream* LogStream = &std::cerr;
 
     enum class LoadResult {
         Missing,  // no file yet (fresh install)
         Good,     // the file was read
-        Damaged,  // damaged or unreadable: read as empty and kept aside
+        Damaged,  // damaged or unreadable: kept aside, what checks out recovered
+    };
+
+    /// What a damaged load recovered.
+    struct Recovery {
+        /// Entries of the damaged file whose lines checked out.
+        int FromDamaged = 0;
+        /// Entries it lost that the previous generation supplied.
+        int FromPrevious = 0;
     };
 
     static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
@@ -49,11 +71,18 @@ public:
     static const std::string& FilePath();
     /// Where a damaged file was moved; empty when none was (or it could not be moved yet).
     static const std::string& KeptAside();
+    /// What the last load recovered (zeros unless it was Damaged).
+    static Recovery Recovered();
 
     /// The file text of a set of values.
     static std::string Serialize(const std::map<std::string, int32_t>& values);
-    /// Parses file text; false (and `out` untouched) for anything Serialize would not write.
+    /// Parses file text; false (and `out` untouched) for anything Serialize would not write
+    /// (or the first version would have written).
     static bool Parse(std::string_view text, std::map<std::string, int32_t>& out);
+    /// From damaged file text, every entry whose line still checks out, wherever it is (lines
+    /// run together by a broken line end included); for the first version, every line that
+    /// parses. Returns how many were added to `out` (keys already there are kept).
+    static int Salvage(std::string_view text, std::map<std::string, int32_t>& out);
 
     static std::string EncodeKey(std::string_view key);
     /// False on a malformed escape or a byte that should have been escaped.

@@ -226,6 +226,21 @@ GLDevice::GLTex* GLDevice::UploadTexture(Texture& tex) {
     auto& t2 = static_cast<Texture2D&>(tex);
     GLTex& t = textures[tex.Id()];
     if (t.version == tex.Version()) return &t;
+    if (t.texture && t2.RegionPending() && t.version == t2.RegionBase() && t.width == tex.Width() &&
+        t.height == tex.Height() && !t.mips) {
+        // Only a rectangle changed since our copy: send those rows alone.
+        int x0, y0, x1, y1;
+        t2.Region(x0, y0, x1, y1);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex.Width());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        t2.Pixels().data() + (static_cast<size_t>(y0) * tex.Width() + x0) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        t.version = tex.Version();
+        t2.RegionSent();
+        return &t;
+    }
     if (!t.texture) glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -233,6 +248,7 @@ GLDevice::GLTex* GLDevice::UploadTexture(Texture& tex) {
                  GL_UNSIGNED_BYTE, t2.Pixels().data());
     t.mips = t2.MipChain();
     if (t.mips) glGenerateMipmap(GL_TEXTURE_2D);
+    t2.RegionSent();
     t.width = tex.Width();
     t.height = tex.Height();
     t.version = tex.Version();

@@ -9,7 +9,9 @@ namespace tw {
 class PngFile {
 public:
     /// RGBA8 pixels, bottom row first (as read back from the device); written as 8-bit RGB.
-    /// False with a message in error when the file cannot be written.
+    /// The file at path is replaced whole (a temporary file beside it, renamed over it) or not
+    /// at all: false with a message in error when it cannot be written, and then nothing at
+    /// the path has changed. Anything there but a regular file is refused.
     static bool Write(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgba, std::string* error = nullptr);
 };

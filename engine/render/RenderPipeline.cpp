@@ -117,7 +117,7 @@ void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     }
     device.SetTarget(&frame);
     device.SetViewport(0, 0, frame.Width(), frame.Height());
-    Overlay.Invoke(frame);
+    if (DrawOverlay) Overlay.Invoke(frame);
     device.SetScissor({});
     RenderTexture::EndFrameTemporaries();
     Graphics::SetActiveFrame(nullptr);

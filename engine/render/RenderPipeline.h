@@ -37,6 +37,9 @@ public:
     /// Runs after the cameras and their effects with the frame bound as the target.
     static inline Event<RenderTexture&> Overlay;
 
+    /// Draws the overlay after the cameras; off for pictures of the world alone.
+    bool DrawOverlay = true;
+
     /// Shadow map size in texels (square).
     int ShadowMapSize = 2048;
 

@@ -1,5 +1,7 @@
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -34,6 +36,22 @@ bool Texture2D::SetPixels(const std::vector<Color>& colors) {
         pixels[i * 4 + 3] = ToByte(c.a);
     }
     return true;
+}
+
+void Texture2D::ApplyRegion(int x, int y, int w, int h) {
+    int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= x1 || y >= y1) return;
+    if (!regionPending) {
+        regionPending = true;
+        regionBase = Version();
+        rx0 = x, ry0 = y, rx1 = x1, ry1 = y1;
+    } else {
+        rx0 = std::min(rx0, x), ry0 = std::min(ry0, y);
+        rx1 = std::max(rx1, x1), ry1 = std::max(ry1, y1);
+    }
+    Touch();
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) {

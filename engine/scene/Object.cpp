@@ -30,6 +30,20 @@ Object* Object::FindChild(std::string_view childName) const {
     return nullptr;
 }
 
+int Object::SiblingIndex() const {
+    if (!parent) return 0;
+    auto& v = parent->children;
+    return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Object::SetSiblingIndex(int i) {
+    if (!parent) return;
+    auto& v = parent->children;
+    std::erase(v, this);
+    i = std::clamp(i, 0, static_cast<int>(v.size()));
+    v.insert(v.begin() + i, this);
+}
+
 void Object::SetParent(Object* newParent, bool worldStays) {
     if (newParent == parent || newParent == this) return;
     for (Object* p = newParent; p; p = p->parent)

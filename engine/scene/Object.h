@@ -34,6 +34,12 @@ public:
     /// Re-parents; with worldStays the world pose is kept, else the local pose.
     void SetParent(Object* newParent, bool worldStays = true);
     Object* FindChild(std::string_view childName) const;
+    /// Position among the parent's children (draw order of interface elements).
+    int SiblingIndex() const;
+    /// Moves this object to index i among its siblings (clamped); the others keep their order.
+    void SetSiblingIndex(int i);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
     Object* Root();
 
     // --- transform ---

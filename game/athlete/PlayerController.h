@@ -92,6 +92,19 @@ public:
     static inline Event<bool> Bounced;
     /// Every recognised trick of a player's athlete.
     static inline Event<const TrickResult&> TrickDone;
+    // What the run flow must hear about; listeners tell the current athlete from others.
+    /// The safety net caught a player's athlete.
+    static inline Event<PlayerController*> Netted;
+    /// Feet set down on a platform of a player's athlete (the checkpoint's place).
+    static inline Event<PlayerController*, Surface*, Vec3> Landed;
+    /// Any athlete landed on a finish platform.
+    static inline Event<PlayerController*> Finished;
+    /// Any athlete crashed.
+    static inline Event<PlayerController*> Crashed;
+    /// A player's athlete asked to go back to the start.
+    static inline Event<PlayerController*> ResetAsked;
+    /// A hard clean bounce of a player's athlete: camera kick strength.
+    static inline Event<float> HardBounce;
 
     InputState* Controls = nullptr;
     /// None for the menu demo athlete.

@@ -7,7 +7,6 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
-#include "game/core/GameManager.h"
 #include "game/core/Tuning.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
@@ -32,7 +31,7 @@ void PlayerController::Bounce(BodyPart* part, Trampoline* t) {
     const bool clean = Upright() > 0.3f && part->Kind != PartKind::Head && TwistSettled();
     if (t->IsNet) {
         BeginFlight();
-        if (!IsDemo && GameManager::I) GameManager::I->OnNet(this);
+        if (!IsDemo) Netted(this);
     } else {
         TrickResult t0 = TakeTrick();
         if (clean)
@@ -78,7 +77,7 @@ void PlayerController::Bounce(BodyPart* part, Trampoline* t) {
     t->Hit(-v.y);
     if (Sfx::I) Sfx::I->Boing(vy / g);
     Fx::Sparks(Vec3(FeetPos().x, t->GetObject()->Position().y, -0.3f), t->Glow);
-    if (clean && s && v.y < -8 && !IsDemo && GameManager::I) GameManager::I->CameraKick(3);
+    if (clean && s && v.y < -8 && !IsDemo) HardBounce(3.0f);
     if (!IsDemo) Bounced.Invoke(clean && s);
 }
 

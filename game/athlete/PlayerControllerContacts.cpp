@@ -6,7 +6,6 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
-#include "game/core/GameManager.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
 #include "game/progress/Missions.h"
@@ -110,8 +109,8 @@ void PlayerController::Land(Surface* s) {
     if (Sfx::I) Sfx::I->Land();
     Vec3 feet = FeetPos();
     Fx::Dust(Vec3(feet.x, feet.y, -0.3f), s->DustColor);
-    if (!IsDemo && GameManager::I) GameManager::I->OnLanded(this, s, Vec3(feet.x, feet.y, -0.3f));
-    if (s->Kind == SurfaceKind::Finish && GameManager::I) GameManager::I->OnFinish(this);
+    if (!IsDemo) Landed(this, s, Vec3(feet.x, feet.y, -0.3f));
+    if (s->Kind == SurfaceKind::Finish) Finished(this);
 }
 
 void PlayerController::Crash(const std::string& reason) {
@@ -124,7 +123,7 @@ void PlayerController::Crash(const std::string& reason) {
     starAmount = 0;
     if (Score) Score->Lose(reason);
     Fx::Dust(Com(), Color(0.85f, 0.8f, 0.72f, 1.0f));
-    if (GameManager::I) GameManager::I->OnPlayerCrashed(this);
+    Crashed(this);
 }
 
 }  // namespace tw

@@ -8,7 +8,7 @@
 #include "game/athlete/PlayerController.h"
 #include "game/athlete/PlayerVisual.h"
 #include "game/athlete/Tricks.h"
-#include "game/core/GameManager.h"
+#include "game/core/Gravity.h"
 #include "game/core/MapInfo.h"
 #include "game/core/Tuning.h"
 #include "game/progress/Missions.h"
@@ -33,7 +33,7 @@ float PlayerController::GravityScale() {
     Level* l = Level::Current();
     if (!l) return 1.0f;
     float s = l->Info ? l->Info->GravityScale : 1.0f;
-    return s * GameManager::GravityMul;
+    return s * Gravity::Mul;
 }
 
 void PlayerController::FixedUpdate() {
@@ -47,7 +47,7 @@ void PlayerController::FixedUpdate() {
     Pressed(Ctl::Grab);  // brings its counter up to date
 
     if (pReset && !IsDemo) {
-        if (GameManager::I) GameManager::I->ResetPlayer(this);
+        ResetAsked(this);
         return;
     }
 

@@ -228,6 +228,16 @@ void PlayerVisual::SetTrails(bool on) {
         if (ParticleSystem* p = s.Get(); p && p->Emission.Enabled != on) p->Emission.Enabled = on;
 }
 
+void PlayerVisual::SetTrailClock(std::optional<double> now) {
+    for (const auto& t : trails)
+        if (TrailRenderer* r = t.Get()) r->Clock = now;
+}
+
+void PlayerVisual::ClearTrails() {
+    for (const auto& t : trails)
+        if (TrailRenderer* r = t.Get()) r->Clear();
+}
+
 void PlayerVisual::LateUpdate() {
     if (!torso || Playback) return;
     Follow();

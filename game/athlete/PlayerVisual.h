@@ -78,6 +78,11 @@ public:
 
     /// Switches every trail (and its sparks) on or off; the replay drives them this way.
     void SetTrails(bool on);
+    /// The clock every trail ages on (none: game time); the replay runs its own while the
+    /// game stands still.
+    void SetTrailClock(std::optional<double> now);
+    /// Every trail forgets its points.
+    void ClearTrails();
     /// Rebuilds every shape for the skin; the old ones vanish at once and are destroyed at
     /// the end of the frame.
     void BuildSkin(const Skin& skin);

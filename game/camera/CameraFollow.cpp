@@ -5,6 +5,7 @@
 
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
+#include "game/camera/Replay.h"
 
 namespace tw {
 
@@ -55,7 +56,35 @@ Vec3 CameraFollow::Desired() const {
 }
 
 void CameraFollow::LateUpdate() {
-    FollowPlay(Time::UnscaledDeltaTime);
+    const float dt = Time::UnscaledDeltaTime;
+    if (ReplayMode && ReplaySource)
+        FollowReplay(*ReplaySource.Get(), dt);
+    else
+        FollowPlay(dt);
+}
+
+void CameraFollow::ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
+                              float dt) {
+    const Vec3 target = focus + ReplayOffsets[((angle % 4) + 4) % 4];
+    pos = SmoothDamp(pos, target, vel, ReplaySmoothTime, dt);
+    const Vec3 look = focus - pos;
+    if (glm::dot(look, look) > 1e-8f)
+        rot = Slerp(rot, LookRotation(glm::normalize(look), Vec3(0, 1, 0)),
+                    1.0f - std::exp(-8.0f * dt));
+    fov += Clamp01(1.0f - std::exp(-4.0f * dt)) * (ReplayFov - fov);
+}
+
+void CameraFollow::FollowReplay(const Replay& r, float dt) {
+    Object* o = GetObject();
+    Vec3 pos = o->Position();
+    Quat rot = o->Rotation();
+    Camera* c = Cam();
+    float fov = c ? c->FieldOfView : BaseFov;
+    ReplayStep(pos, rot, fov, vel, r.Focus(), r.Angle, dt);
+    // A broken focus must not lose the camera for good.
+    if (!Finite(pos)) return;
+    o->SetPositionAndRotation(pos, rot);
+    if (c) c->FieldOfView = fov;
 }
 
 void CameraFollow::FollowPlay(float dt) {

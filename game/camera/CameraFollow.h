@@ -1,8 +1,10 @@
 #pragma once
 // Moves the main camera once per frame, after every other per-frame update: side-on behind
-// the athlete during play, a fixed framing of the demo trampoline in the menus. Crashes shake
+// the athlete during play, a fixed framing of the demo trampoline in the menus, and around the
+// replayed athlete from one of four angles while the replay plays. Crashes shake
 // it, hard bounces widen its field of view for a moment. Everything here runs on real time,
 // so the camera stays smooth in slow motion and keeps settling while the game is paused.
+#include <array>
 #include <functional>
 #include <random>
 
@@ -54,10 +56,24 @@ public:
     std::function<Target()> ReadTarget;
     /// Frame the menu demo instead of following the athlete.
     bool MenuMode = false;
-    /// Orbit the replayed athlete, seen through ReplaySource's focus and angle. The orbit
-    /// arrives with the replay player; until then this mode keeps the play framing.
+    /// Orbit the replayed athlete, seen through ReplaySource's focus and angle.
     bool ReplayMode = false;
     Ref<Replay> ReplaySource;
+
+    /// Field of view the replay eases toward, degrees.
+    static constexpr float ReplayFov = 40.0f;
+    static constexpr float ReplaySmoothTime = 0.35f;
+    /// Camera offsets from the replay's focus, by the replay's Angle: close side view, from
+    /// ahead, from above, from below.
+    static constexpr std::array<Vec3, 4> ReplayOffsets{
+        Vec3(0.6f, 0.5f, -5.5f), Vec3(5.5f, 1.0f, -4.0f), Vec3(0.5f, 7.5f, -4.5f),
+        Vec3(-3.0f, -1.6f, -4.5f)};
+
+    /// One frame of the replay framing: smooths pos toward focus + the angle's offset, turns
+    /// rot to look at focus and eases fov toward ReplayFov. Shared with the replay's export,
+    /// which frames its pictures the same way.
+    static void ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
+                           float dt);
 
     /// Raises the shake amplitude (metres) to at least amount.
     void Shake(float amount);
@@ -80,6 +96,7 @@ private:
     static constexpr float KickDecay = 12.0f;  // degrees per second
 
     void FollowPlay(float dt);
+    void FollowReplay(const Replay& r, float dt);
     Camera* Cam();
     /// Uniform in the unit disc.
     Vec2 RandomInCircle();

@@ -12,4 +12,11 @@ enum class GameState : int {
     Replay = 5,
 };
 
+inline const char* GameStateName(GameState s) {
+    static constexpr const char* Names[] = {"Menu",   "MapSelect", "Playing",
+                                            "Paused", "Results",   "Replay"};
+    const int i = static_cast<int>(s);
+    return i >= 0 && i < 6 ? Names[i] : "?";
+}
+
 }  // namespace tw

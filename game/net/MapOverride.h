@@ -8,6 +8,8 @@
 namespace tw {
 
 struct MapOverride {
+    /// Records in the track catalogue.
+    static constexpr int Tracks = 11;
     /// Which catalogue record; only 0 <= index < 11 applies.
     int index = -1;
     std::string name;

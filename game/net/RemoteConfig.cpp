@@ -1,8 +1,9 @@
 #include "game/net/RemoteConfig.h"
 
-#include "game/core/GameManager.h"
+#include "game/core/Gravity.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -39,16 +40,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-// "http(s)://" followed by a host (not an empty authority).
-bool IsWebAddress(std::string_view s, bool httpsOnly) {
-    size_t rest = 0;
-    if (StartsWithNoCase(s, "https://")) {
-        rest = 8;
-    } else if (!httpsOnly && StartsWithNoCase(s, "http://")) {
-        rest = 7;
-    } else {
-        return false;
-    }
+// "https://" followed by a host (not an empty authority).
+bool IsHttpsAddress(std::string_view s) {
+    constexpr size_t rest = 8;
+    if (!StartsWithNoCase(s, "https://")) return false;
     return rest < s.size() && s[rest] != '/' && s[rest] != '?' && s[rest] != '#';
 }
 
@@ -115,6 +110,28 @@ void SetColor(const std::string& text, Color& field) {
     if (RemoteConfig::TryColor(text, c)) field = c;
 }
 
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+std::string Number(int v) {
+    return std::to_string(v);
+}
+
+// Why a prepared document cannot apply at all, as its log line; none when it can.
+std::optional<std::string> Refusal(const RemoteConfig::Prepared& doc) {
+    switch (doc.Outcome) {
+        case RemoteConfigData::Outcome::BadJson:
+            return "плохой JSON: " + doc.Error;
+        case RemoteConfigData::Outcome::Nothing:
+            return doc.Blank ? "пустой документ" : "документ не объект JSON";
+        case RemoteConfigData::Outcome::Mapped:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void RemoteConfig::Snapshot() {
@@ -133,21 +150,48 @@ const std::array<RemoteConfig::MapInfoSnapshot, 11>& RemoteConfig::Defaults() {
     return *Snap();
 }
 
-bool RemoteConfig::Apply(std::string_view json, bool fromNetwork) {
-    RemoteConfigData doc;
-    std::string error;
-    switch (RemoteConfigData::FromJson(json, doc, error)) {
-        case RemoteConfigData::Outcome::BadJson:
-            Log("плохой JSON: " + error);
-            return false;
-        case RemoteConfigData::Outcome::Nothing:
-            return false;
-        case RemoteConfigData::Outcome::Mapped:
-            break;
+RemoteConfig::Prepared RemoteConfig::Prepared::From(std::string_view json) {
+    Prepared p;
+    p.Outcome = RemoteConfigData::FromJson(json, p.Doc, p.Error);
+    p.Blank = json.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return p;
+}
+
+std::vector<std::string> RemoteConfig::Clamp(RemoteConfigData& doc) {
+    std::vector<std::string> lines;
+    auto clamp = [&](const std::string& name, auto& v, auto lo, auto hi) {
+        if (!(v > 0) || (v >= lo && v <= hi)) return;
+        auto was = v;
+        v = v < lo ? lo : hi;
+        lines.push_back(name + " " + Number(was) + " вне " + Number(lo) + ".." + Number(hi) +
+                        ": взято " + Number(v));
+    };
+    clamp("gravity", doc.gravity, GravityRange.Min, GravityRange.Max);
+    clamp("spinMul", doc.spinMul, MulRange.Min, MulRange.Max);
+    clamp("bounceMul", doc.bounceMul, MulRange.Min, MulRange.Max);
+    clamp("driftMul", doc.driftMul, MulRange.Min, MulRange.Max);
+    for (MapOverride& m : doc.maps) {
+        const std::string at = "maps[" + std::to_string(m.index) + "].";
+        clamp(at + "star2", m.star2, 1, MaxStarScore);
+        clamp(at + "star3", m.star3, 1, MaxStarScore);
+        clamp(at + "gravityScale", m.gravityScale, GravityScaleRange.Min, GravityScaleRange.Max);
     }
+    return lines;
+}
+
+bool RemoteConfig::Apply(std::string_view json, bool fromNetwork) {
+    return Apply(Prepared::From(json), fromNetwork);
+}
+
+bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
+    if (std::optional<std::string> why = Refusal(doc)) {
+        Log(*why);
+        return false;
+    }
+    for (const std::string& line : Clamp(doc.Doc)) Log(line);
     const auto& defaults = Defaults();
-    current = std::move(doc);
-    GameManager::BaseGravity = BaseGravity();
+    current = std::move(doc.Doc);
+    Gravity::Base = BaseGravity();
     Tuning::Set(current.spinMul, current.bounceMul, current.driftMul);
 
     auto& all = MapInfo::All();
@@ -193,27 +237,52 @@ void RemoteConfig::ApplyCache() {
         if (ec) Log("cache: " + ec.message());
         return;
     }
-    std::string text;
-    if (!ReadFile(path, text, HttpOptions{}.MaxBodyBytes)) {
-        Log("cache: cannot read " + path);
+    CleanTemporaries(path);
+    std::string text, error;
+    if (!ReadFile(path, text, HttpOptions{}.MaxBodyBytes, &error)) {
+        Log("cache: cannot read " + path + ": " + error);
         return;
     }
-    Apply(text, false);
+    Prepared doc = Prepared::From(text);
+    std::optional<std::string> why = Refusal(doc);
+    if (!why) {
+        RemoteConfigData probe = doc.Doc;
+        std::vector<std::string> out = Clamp(probe);
+        if (!out.empty()) why = out.front();
+    }
+    if (why) {
+        // Never applied, and gone so that the next start does not trip over it again.
+        bool removed = std::filesystem::remove(path, ec);
+        Log("cache: " + *why + "; " + (removed ? "удалён" : "не удалось удалить: " + ec.message()));
+        return;
+    }
+    Apply(std::move(doc), false);
 }
 
 void RemoteConfig::OnFetched(const HttpResult& result) {
+    OnFetched(result, result.Ok ? Prepared::From(result.Body) : Prepared{});
+}
+
+void RemoteConfig::OnFetched(const HttpResult& result, Prepared doc) {
     if (!result.Ok) {
         Log("нет связи с сервером: " + result.Error);
         return;
     }
-    if (Apply(result.Body, true)) WriteFileAtomic(CachePath(), result.Body);
+    if (result.Status == 204) {
+        Log("сервер не прислал документ (HTTP 204)");
+        return;
+    }
+    // Only a document that applies as it stands is kept for later starts.
+    RemoteConfigData probe = doc.Doc;
+    bool inRange = Clamp(probe).empty();
+    if (Apply(std::move(doc), true) && inRange) WriteFileAtomic(CachePath(), result.Body);
 }
 
 bool RemoteConfig::UpdateAvailable(std::string_view appVersion) {
 #if defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
     return false;
 #endif
-    if (current.latestVersion.empty() || current.apkUrl.empty()) return false;
+    if (current.latestVersion.empty() || UpdateLink(current.apkUrl).empty()) return false;
     return CompareVersions(current.latestVersion, appVersion) > 0;
 }
 
@@ -223,7 +292,7 @@ const std::string& RemoteConfig::ServerUrl() {
 
 bool RemoteConfig::SetServerUrl(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
-    if (!IsWebAddress(url, true)) return false;
+    if (!IsHttpsAddress(url)) return false;
     for (unsigned char c : url)
         if (c <= ' ' || c == 0x7f) return false;
     Server() = std::move(url);
@@ -295,7 +364,7 @@ std::string RemoteConfig::UpdateLink(std::string_view apkUrl) {
     for (unsigned char c : apkUrl)
         if (c <= ' ' || c == 0x7f) return {};
     if (!SchemeOf(apkUrl).empty()) {
-        if (!IsWebAddress(apkUrl, false)) return {};
+        if (!IsHttpsAddress(apkUrl)) return {};
         return std::string(apkUrl);
     }
     // A path on the server. Without the slash, "downloads/x.apk" or "@host" would run into

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/Http.h"
 #include "engine/scene/Component.h"
@@ -45,19 +46,50 @@ public:
     static void Snapshot();
     static const std::array<MapInfoSnapshot, 11>& Defaults();
 
-    /// Maps and applies a document. Not JSON: a warning, false. Nothing to map (empty, not an
-    /// object): false, silently. Either way nothing changes. Otherwise the document becomes
-    /// Current, tuning and the catalogue records are reset to the built-in values and the
-    /// document's overrides laid over them, the application is logged and Applied raised.
-    static bool Apply(std::string_view json, bool fromNetwork);
-    /// At start-up: applies the cached document if there is one; a read failure is a warning.
-    static void ApplyCache();
-    /// The end of a fetch: a good body is applied and, when that succeeded, cached (a failing
-    /// write is ignored); a failed request is logged.
-    static void OnFetched(const HttpResult& result);
+    /// Where a number of the document may take the physics; a positive value outside is
+    /// clamped into it (0 and below still mean "not set").
+    struct Range {
+        float Min, Max;
+    };
+    static constexpr Range GravityRange{1.0f, 40.0f};
+    static constexpr Range MulRange{0.25f, 3.0f};
+    static constexpr Range GravityScaleRange{0.1f, 3.0f};
+    static constexpr int MaxStarScore = 10'000'000;
 
-    /// Whether the update box shows: the document names a version and a link, the version is
-    /// newer than appVersion, and the platform is not iOS.
+    /// A document read and mapped: the costly part of applying, safe on any thread (the fetch
+    /// does it on its worker).
+    struct Prepared {
+        RemoteConfigData::Outcome Outcome = RemoteConfigData::Outcome::Nothing;
+        RemoteConfigData Doc;
+        /// The parser's message when the text is not JSON.
+        std::string Error;
+        /// Nothing to map because the text is empty or white space (else: not an object).
+        bool Blank = true;
+        static Prepared From(std::string_view json);
+    };
+
+    /// Brings every positive number of doc into its range; one line per value changed
+    /// ("gravity 3e+38 вне 1..40: взято 40"). Empty when the document was within range.
+    static std::vector<std::string> Clamp(RemoteConfigData& doc);
+
+    /// Maps and applies a document. Not JSON, empty, or not an object: a warning, false, and
+    /// nothing changes. Otherwise out-of-range numbers are clamped (each logged), the document
+    /// becomes Current, tuning and the catalogue records are reset to the built-in values and
+    /// the document's overrides laid over them, the application is logged and Applied raised.
+    static bool Apply(std::string_view json, bool fromNetwork);
+    static bool Apply(Prepared doc, bool fromNetwork);
+    /// At start-up: applies the cached document if there is one. A cache that is not a valid
+    /// document (not JSON, nothing to map, a number out of range) is deleted with a warning and
+    /// nothing of it applies; a read failure is a warning.
+    static void ApplyCache();
+    /// The end of a fetch: a good body is applied and, when it applied within range, cached (a
+    /// failing write is ignored); a failed request or an empty answer is logged.
+    static void OnFetched(const HttpResult& result);
+    /// The same with the body already prepared (on the fetch's worker).
+    static void OnFetched(const HttpResult& result, Prepared doc);
+
+    /// Whether the update box shows: the document names a version and a link that UpdateLink
+    /// accepts, the version is newer than appVersion, and the platform is not iOS.
     static bool UpdateAvailable(std::string_view appVersion);
     /// The server's base address (https, no trailing slash): the build's TW_SERVER_URL unless
     /// SetServerUrl chose another.
@@ -78,10 +110,11 @@ public:
     /// "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (alpha 1 when absent). out is (0, 0, 0, 0)
     /// unless it parses.
     static bool TryColor(std::string_view hex, Color& out);
-    /// The address the update box opens for an apkUrl: empty for none; an absolute http(s)
+    /// The address the update box opens for an apkUrl: empty for none; an absolute https
     /// address as it is; a path on the server with ServerUrl in front. Any other scheme
-    /// (intent:, file:, javascript: ...) and any address with spaces or control characters
-    /// gives empty: a document must not make the device open arbitrary things.
+    /// (http:, intent:, file:, javascript: ...) and any address with spaces or control
+    /// characters gives empty: a document must not make the device open arbitrary things, nor
+    /// download the game over a connection anyone on the way can change.
     static std::string UpdateLink(std::string_view apkUrl);
 
     /// Extra certificate authority for fetches (the --ca-file option).
@@ -106,6 +139,8 @@ private:
     static inline RemoteConfigData current;
 
     std::unique_ptr<HttpRequest> request;
+    // Filled by the request's worker before it reports done.
+    std::shared_ptr<Prepared> prepared;
     double lastFetch = -999.0;
     bool firstFrameDone = false;
     int focusToken = 0;

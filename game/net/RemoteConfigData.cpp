@@ -26,8 +26,14 @@ RemoteConfigData::Outcome RemoteConfigData::FromJson(std::string_view text, Remo
     Json::Read(o, "bounceMul", out.bounceMul);
     Json::Read(o, "driftMul", out.driftMul);
     if (const nlohmann::json* maps = Json::Array(o, "maps")) {
-        for (const nlohmann::json& entry : *maps)
-            if (entry.is_object()) out.maps.push_back(MapOverride::FromJson(entry));
+        // An entry without a track of the catalogue would be skipped when applied: leaving it
+        // out here keeps a document of a million empty entries cheap.
+        for (const nlohmann::json& entry : *maps) {
+            int index = -1;
+            if (!Json::Read(entry, "index", index) || index < 0 || index >= MapOverride::Tracks)
+                continue;
+            out.maps.push_back(MapOverride::FromJson(entry));
+        }
     }
     return Outcome::Mapped;
 }

@@ -25,7 +25,8 @@ struct RemoteConfigData {
     float spinMul = 0;
     float bounceMul = 0;
     float driftMul = 0;
-    /// Entries that are not objects are left out.
+    /// Entries that are not objects or name no track of the catalogue (index missing, mistyped
+    /// or outside 0..10) are left out.
     std::vector<MapOverride> maps;
 
     enum class Outcome {

@@ -17,6 +17,7 @@ void RemoteConfig::Awake() {
 void RemoteConfig::OnDestroy() {
     AppFocus::Changed.Remove(focusToken);
     request.reset();
+    prepared.reset();
 }
 
 void RemoteConfig::OnFocusGained() {
@@ -28,7 +29,12 @@ void RemoteConfig::Fetch() {
     lastFetch = Time::RealTime;
     HttpOptions options;
     options.CaFile = CaFile;
-    request = HttpRequest::Start(RequestUrl(Time::UtcTicks()), options);
+    // Parsing a large document takes a while: the worker does it, never a frame.
+    prepared = std::make_shared<Prepared>();
+    options.OnWorker = [out = prepared](const HttpResult& r) {
+        if (r.Ok) *out = Prepared::From(r.Body);
+    };
+    request = HttpRequest::Start(RequestUrl(Time::UtcTicks()), std::move(options));
 }
 
 void RemoteConfig::Update() {
@@ -39,7 +45,8 @@ void RemoteConfig::Update() {
     if (request && request->Done()) {
         HttpResult result = request->Result();
         request.reset();
-        OnFetched(result);
+        std::shared_ptr<Prepared> doc = std::move(prepared);
+        OnFetched(result, std::move(*doc));
     }
 }
 

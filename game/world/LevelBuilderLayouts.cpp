@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/Fx.h"
+#include "game/world/FreeRunner.h"
 #include "game/world/Gfx.h"
 #include "game/world/Level.h"
 #include "game/world/LevelBuilder.h"
@@ -233,8 +234,8 @@ void LevelBuilder::FreePark() {
     Platform(-2.5f, 1.5f, 1, wood);
     level->Spawn = {0.5f, 1, 0};
     BackyardDecor(-50, 2, true);
-    // The free-mode streamer (FreeRunner) joins here once it exists: it extends the course to
-    // the right as the athlete advances.
+    // The course to the right is streamed as the athlete advances.
+    root->Add<FreeRunner>();
 }
 
 }  // namespace tw

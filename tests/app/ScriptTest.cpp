@@ -7,7 +7,7 @@
 #include "app/Script.h"
 #include "app/ScriptReport.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "tests/support/ScenarioFixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/ScoreSystem.h"

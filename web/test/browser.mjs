@@ -215,7 +215,7 @@ step("a track opens and draws at 1280x720", async () => {
   measured.runtimeReadyMs = Math.round(t.runtimeReady);
   const p = await until(page, "the track did not start", (p) => p.frames >= 3, 20000);
   check(p.state === 2, `game state ${p.state}, not Playing`);
-  looksLikeTrack(await shot(page, "track-1280x720.png"), "track at 1280x720");
+  looksLikeTrack(await shot(page, "hud-1280x720.png"), "track at 1280x720");
 });
 
 step("the remote document comes over https and is cached", async () => {
@@ -283,20 +283,57 @@ step("held upright the phone asks to turn; in landscape it fills 2340x1080", asy
   check(flat.rotate === "none", `the rotate request shows in landscape (${flat.rotate})`);
   check(flat.canvas[0] === 2340 && flat.canvas[1] === 1080, `canvas ${flat.canvas}`);
   await until(page, "frames at phone size", (p) => p.frames >= 3, 30000);
-  const img = await shot(page, "track-2340x1080.png");
+  const img = await shot(page, "hud-2340x1080.png");
   check(img.width === 2340 && img.height === 1080, `screenshot ${img.width}x${img.height}`);
   looksLikeTrack(img, "track at 2340x1080");
+  await open(page, "", { width: 780, height: 360, ...phone });
+  await until(page, "frames in the menu at phone size", (p) => p.frames >= 3, 30000);
+  looksLikeTrack(await shot(page, "menu-2340x1080.png"), "menu at 2340x1080");
 });
 
-// The menu's own screen is being built: once it has its buttons this step taps "ИГРАТЬ" with
-// a touch and the HUD's tuck control with two fingers, as a player does.
-step("without a track the menu's demo runs", async () => {
+// Fingers on the page, in CSS pixels. The protocol keeps a touch sequence per session, so
+// each page has one; it is given the fingers down after the event.
+const sessions = new WeakMap();
+async function touch(page, type, points) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  await sessions.get(page).send("Input.dispatchTouchEvent", { type, touchPoints: points });
+}
+const tap = async (page, x, y) => {
+  await touch(page, "touchStart", [{ x, y, id: 1 }]);
+  await sleep(120);
+  await touch(page, "touchEnd", []);
+};
+
+step("the menu: a tap on ИГРАТЬ starts a track; two fingers hold the tuck control", async () => {
   await page.close();
   page = await newPage();
-  await open(page, "", desktop);
+  await open(page, "", { ...desktop, hasTouch: true });
   const p = await until(page, "frames in the menu", (p) => p.frames >= 3, 20000);
   check(p.state === 0, `game state ${p.state}, not Menu`);
   looksLikeTrack(await shot(page, "menu-1280x720.png"), "menu at 1280x720");
+  // ИГРАТЬ: the first button of the menu's panel (reference layout, 1080 units high).
+  await tap(page, 288, 247);
+  const run = await until(page, "ИГРАТЬ started no track", (p) => p.state === 2, 10000);
+  check(run.map === 10, `ИГРАТЬ with the tutorial not done opened track ${run.map}, not 10`);
+  await until(page, "standing on the track", (p) => p.player === "Standing", 10000);
+  const still = await shot(page, "hud-tutorial-1280x720.png");
+  // The tuck control: bottom right, 340 x 300 units at (-24, 268) from the corner.
+  const tuck = { x: 1280 - (24 + 170) * (720 / 1080), y: 720 - (268 + 150) * (720 / 1080) };
+  const one = { x: tuck.x - 40, y: tuck.y - 30, id: 11 };
+  const two = { x: tuck.x + 40, y: tuck.y + 30, id: 12 };
+  await touch(page, "touchStart", [one]);
+  await touch(page, "touchStart", [one, two]);
+  await until(page, "tuck not held by two fingers", (p) => p.pointers === 2 && (p.held & 1), 5000);
+  await until(page, "the athlete never jumped", (p) => p.player === "Airborne", 5000);
+  // One finger off (the protocol takes the fingers still down): the control stays held.
+  await touch(page, "touchEnd", [one]);
+  const half = await until(page, "the second finger never left", (p) => p.pointers === 1, 5000);
+  check(half.held & 1, `one finger up released tuck: ${JSON.stringify(half)}`);
+  await touch(page, "touchEnd", []);
+  await until(page, "tuck still held with no finger", (p) => p.pointers === 0 && !(p.held & 1), 5000);
+  await until(page, "the athlete did not travel", (p) => p.com_x > run.com_x + 1.0, 10000);
+  const d = difference(still, await shot(page, "hud-after-tuck-1280x720.png"));
+  check(d > 4, `the picture hardly changed after the jump (${d.toFixed(2)})`);
 });
 
 step("a finished track's record and the cached document survive a reload", async () => {
@@ -306,6 +343,16 @@ step("a finished track's record and the cached document survive a reload", async
   await open(page, `?map=0&script=track0&fixed-dt=0.016666668&server=${encodeURIComponent(serverUrl)}`,
     { width: 480, height: 270 });
   const done = await until(page, "no record after the finish", (p) => p.best0 > 0, 240000);
+  await until(page, "no results screen", (p) => p.state === 4, 20000);
+  // The results at the desktop's and the phone's sizes.
+  await page.setViewport(desktop);
+  await page.waitForFunction(() => document.getElementById("canvas").width === 1280, { timeout: 15000 });
+  await sleep(1500);
+  looksLikeTrack(await shot(page, "results-1280x720.png"), "results at 1280x720");
+  await page.setViewport({ width: 780, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.waitForFunction(() => document.getElementById("canvas").width === 2340, { timeout: 15000 });
+  await sleep(3000);
+  looksLikeTrack(await shot(page, "results-2340x1080.png"), "results at 2340x1080");
   // The record's write is stored in IndexedDB by the sync that follows it.
   await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, {
     timeout: 10000,

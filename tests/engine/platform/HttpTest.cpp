@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "tests/support/HttpsServer.h"
@@ -72,6 +73,31 @@ TEST(Http, DeliversServedDocumentAndEmptyBody) {
     EXPECT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Status, 200);
     EXPECT_EQ(r.Body, "");
+}
+
+TEST(Http, WorkerHookSeesTheResultOffTheCallingThreadBeforeDone) {
+    HttpsServer server;
+    server.Put("doc.json", "{\"a\": 1}");
+    struct Seen {
+        std::thread::id thread;
+        std::string body;
+        int calls = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    HttpOptions o = Trusting(server);
+    o.OnWorker = [seen](const HttpResult& r) {
+        seen->thread = std::this_thread::get_id();
+        seen->body = r.Body;
+        ++seen->calls;
+    };
+    auto request = HttpRequest::Start(server.Url("/doc.json"), o);
+    const HttpResult& r = Await(*request);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(seen->calls, 1);
+    EXPECT_EQ(seen->body, "{\"a\": 1}") << "filled before Done() was true";
+    EXPECT_NE(seen->thread, std::this_thread::get_id());
+    request.reset();
+    EXPECT_EQ(seen->calls, 1);
 }
 
 TEST(Http, ErrorStatusesFailWithStatusInText) {

@@ -247,5 +247,26 @@ TEST_F(InputTest, FingersAreSeparatePointers) {
     EXPECT_EQ(Input::Pointers().size(), 1u);
 }
 
+TEST_F(InputTest, TheMouseIsTrackedWithoutAButtonAndItsWheelAddsUpPerFrame) {
+    Handle(MouseMotion(120, 60));
+    EXPECT_TRUE(Input::MousePresent());
+    EXPECT_EQ(Input::MousePosition(), Vec2(120, 540)) << "hover needs no button";
+    EXPECT_TRUE(Input::Pointers().empty());
+    Handle(MouseMotion(5, 5, SDL_TOUCH_MOUSEID));
+    EXPECT_EQ(Input::MousePosition(), Vec2(120, 540)) << "touch-synthesised motion ignored";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    Handle(wheel);
+    Handle(wheel);
+    EXPECT_EQ(Input::MouseScroll(), Vec2(0, 2));
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    Handle(wheel);
+    EXPECT_EQ(Input::MouseScroll(), Vec2(0, 1)) << "a flipped wheel counts the other way";
+    Input::BeginFrame();
+    EXPECT_EQ(Input::MouseScroll(), Vec2(0, 0));
+}
+
 }  // namespace
 }  // namespace tw

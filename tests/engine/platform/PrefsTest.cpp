@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 namespace tw {
 namespace {
@@ -125,32 +126,52 @@ TEST_F(PrefsTest, EveryTruncationAndByteFlipIsDetected) {
     EXPECT_EQ(out.size(), 3u);  // failures leave the output alone
 }
 
-TEST_F(PrefsTest, DamagedFileReadsDefaultsIsKeptAsideAndReplacedOnFlush) {
+TEST_F(PrefsTest, DamagedFileKeepsWhatChecksOutIsKeptAsideAndReplacedOnFlush) {
     const std::string good = GoodFile();
-    std::string wrongSum = good;
-    wrongSum.replace(wrongSum.find("1234"), 4, "9234");
+    std::string wrongValue = good;
+    wrongValue.replace(wrongValue.find("1234"), 4, "9234");
     std::string newer = good;
-    newer.replace(0, 18, "tumblewick-prefs 2");
-    const std::pair<const char*, std::string> cases[] = {
-        {"garbage", "\x89PNG\r\n\x1a\n not a store at all"},
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"wrong checksum", wrongSum},
-        {"empty", ""},
-        {"unknown version", newer},
-        {"header only", "tumblewick-prefs 1\n"},
+    newer.replace(0, 18, "tumblewick-prefs 3");
+    // Cut inside the second entry's line: only the first survives.
+    const std::string cut = good.substr(0, good.find("tw_m_flip1") + 5);
+    using Values = std::map<std::string, int32_t>;
+    const Values all = {{"tw_sound", 0}, {"tw_best_3", 1234}, {"tw_m_flip1", 1}};
+    const struct {
+        const char* name;
+        std::string text;
+        Values kept;
+    } cases[] = {
+        {"garbage", "\x89PNG\r\n\x1a\n not a store at all", {}},
+        {"truncated", cut, {{"tw_best_3", 1234}}},
+        {"a changed value", wrongValue, {{"tw_sound", 0}, {"tw_m_flip1", 1}}},
+        {"empty", "", {}},
+        {"unknown version", newer, all},
+        {"header only", "tumblewick-prefs 1\n", {}},
+        {"no end line", good.substr(0, good.find("end ")), all},
     };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDataDir dir;
-        WriteRaw(text);
+        std::ostringstream log;
+        Prefs::LogStream = &log;
+        WriteRaw(c.text);
 
-        EXPECT_EQ(Prefs::GetInt("tw_best_3", -1), -1);
+        for (const auto& [key, value] : all) {
+            auto it = c.kept.find(key);
+            EXPECT_EQ(Prefs::GetInt(key, -1), it == c.kept.end() ? -1 : it->second) << key;
+        }
         EXPECT_EQ(Prefs::LastLoad(), Load::Damaged);
+        EXPECT_EQ(Prefs::Recovered().FromDamaged, static_cast<int>(c.kept.size()));
+        EXPECT_EQ(Prefs::Recovered().FromPrevious, 0);
         const std::string aside = Prefs::KeptAside();
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(fs::path(aside).parent_path(), fs::path(PrefsPath()).parent_path());
         EXPECT_TRUE(fs::path(aside).filename().string().starts_with("prefs.txt.damaged-"));
-        EXPECT_EQ(Contents(aside), text);
+        EXPECT_EQ(Contents(aside), c.text);
+        // Said once, with where the file went and what was saved of it.
+        EXPECT_EQ(log.str(), "[Prefs] prefs.txt is damaged; kept aside as " + aside +
+                                 "; recovered " + std::to_string(c.kept.size()) +
+                                 " entries from it and 0 from the previous save\n");
 
         // Even with nothing changed, the next flush puts a good file in place.
         ASSERT_TRUE(Prefs::Flush());
@@ -160,7 +181,9 @@ TEST_F(PrefsTest, DamagedFileReadsDefaultsIsKeptAsideAndReplacedOnFlush) {
         ASSERT_TRUE(Prefs::Flush());
         Prefs::Reload();
         EXPECT_EQ(Prefs::GetInt("after"), 3);
-        EXPECT_EQ(Contents(aside), text);
+        EXPECT_EQ(Contents(aside), c.text);
+        EXPECT_EQ(log.str().find("\n") + 1, log.str().size()) << "nothing more to say";
+        Prefs::LogStream = &std::cerr;
     }
 }
 
@@ -256,17 +279,133 @@ TEST_F(PrefsTest, FailedFlushKeepsValuesAndRetries) {
     // The data folder cannot exist: its parent is a regular file.
     std::ofstream(data.File("blocker")) << "x";
     Paths::SetDataDir(data.File("blocker/sub"));
+    std::ostringstream log;
+    Prefs::LogStream = &log;
     Prefs::Reload();
     Prefs::SetInt("k", 5);
     EXPECT_FALSE(Prefs::Flush());
-    EXPECT_EQ(Prefs::GetInt("k"), 5);
+    Prefs::SetInt("k", 6);
+    EXPECT_FALSE(Prefs::Flush());
+    EXPECT_EQ(Prefs::GetInt("k"), 6);
+    // Said once, at the first use of the store, however often saving fails after it.
+    EXPECT_EQ(log.str(), "[Prefs] cannot save progress in " + data.File("blocker/sub/") +
+                             ": Not a directory; the game goes on without saving\n");
+    Prefs::LogStream = &std::cerr;
 
     // Once the folder is there, the pending change is written.
     fs::remove(data.File("blocker"));
     fs::create_directories(data.File("blocker/sub"));
     EXPECT_TRUE(Prefs::Flush());
     Prefs::Reload();
-    EXPECT_EQ(Prefs::GetInt("k"), 5);
+    EXPECT_EQ(Prefs::GetInt("k"), 6);
+}
+
+TEST_F(PrefsTest, ReadOnlyFolderIsSaidOnceAndTheValuesStayInMemory) {
+    Prefs::SetInt("k", 1);
+    ASSERT_TRUE(Prefs::Flush());
+    std::ostringstream log;
+    Prefs::LogStream = &log;
+    {
+        FrozenFolder frozen(data.Dir());
+        if (!frozen.Works()) GTEST_SKIP() << "cannot make a folder read-only here";
+        Prefs::Reload();
+        EXPECT_EQ(Prefs::GetInt("k"), 1);
+        Prefs::SetInt("k", 2);
+        EXPECT_FALSE(Prefs::Flush());
+        Prefs::SetInt("k", 3);
+        EXPECT_FALSE(Prefs::Flush());
+        EXPECT_EQ(Prefs::GetInt("k"), 3);
+        const std::string text = log.str();
+        EXPECT_EQ(text.rfind("[Prefs] cannot save progress in " + data.Dir() + ": ", 0), 0u)
+            << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    EXPECT_TRUE(Prefs::Flush()) << "writable again: the pending value goes out";
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("k"), 3);
+    Prefs::LogStream = &std::cerr;
+}
+
+TEST_F(PrefsTest, PreviousGenerationFillsInWhatADamagedFileLost) {
+    Prefs::SetInt("a", 1);
+    Prefs::SetInt("b", 2);
+    Prefs::SetInt("c", 3);
+    ASSERT_TRUE(Prefs::Flush());
+    const std::string first = Contents(PrefsPath());
+    Prefs::SetInt("c", 30);
+    Prefs::SetInt("d", 4);
+    ASSERT_TRUE(Prefs::Flush());
+    EXPECT_EQ(Contents(PrefsPath() + Prefs::PreviousSuffix), first);
+    const std::string second = Contents(PrefsPath());
+
+    // The newest file torn inside "c": "a" and "b" from it, "c" from the generation before,
+    // "d" (never saved before) lost.
+    std::ostringstream log;
+    Prefs::LogStream = &log;
+    WriteRaw(second.substr(0, second.find("c=30") + 2));
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Damaged);
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(Prefs::GetInt("b"), 2);
+    EXPECT_EQ(Prefs::GetInt("c"), 3);
+    EXPECT_FALSE(Prefs::HasKey("d"));
+    EXPECT_EQ(Prefs::Recovered().FromDamaged, 2);
+    EXPECT_EQ(Prefs::Recovered().FromPrevious, 1);
+    EXPECT_NE(log.str().find("recovered 2 entries from it and 1 from the previous save"),
+              std::string::npos)
+        << log.str();
+    Prefs::LogStream = &std::cerr;
+
+    // The repaired store is written; the good previous generation is not replaced by the
+    // damaged one.
+    ASSERT_TRUE(Prefs::Flush());
+    EXPECT_EQ(Contents(PrefsPath() + Prefs::PreviousSuffix), first);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Good);
+    EXPECT_EQ(Prefs::GetInt("c"), 3);
+}
+
+TEST_F(PrefsTest, LeftoverTemporariesAreCleanedAtTheNextStart) {
+    Prefs::SetInt("k", 1);
+    ASSERT_TRUE(Prefs::Flush());
+    for (const char* name : {"prefs.txt.tmp-a1B2c3", "prefs.txt.prev.tmp-XyZ987"})
+        std::ofstream(data.File(name)) << "torn";
+    // Not ours: other names, and names that only look alike.
+    for (const char* name : {"prefs.txt.tmp-seven77", "notes.txt.tmp-a1B2c3", "prefs.txt.tmp-"})
+        std::ofstream(data.File(name)) << "keep";
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("k"), 1);
+    EXPECT_FALSE(fs::exists(data.File("prefs.txt.tmp-a1B2c3")));
+    EXPECT_FALSE(fs::exists(data.File("prefs.txt.prev.tmp-XyZ987")));
+    for (const char* name : {"prefs.txt.tmp-seven77", "notes.txt.tmp-a1B2c3", "prefs.txt.tmp-"})
+        EXPECT_TRUE(fs::exists(data.File(name))) << name;
+}
+
+// CRC-32 as the first version of the file wrote it.
+uint32_t Crc32(const std::string& data) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+TEST_F(PrefsTest, FilesOfTheFirstVersionAreStillRead) {
+    std::string v1 = "tumblewick-prefs 1\ntw_best_0=900\ntw_m_flip%3D1=2\n";
+    char end[48];
+    std::snprintf(end, sizeof end, "end 2 %08x\n", static_cast<unsigned>(Crc32(v1)));
+    WriteRaw(v1 + end);
+    EXPECT_EQ(Prefs::LastLoad(), Load::Good);
+    EXPECT_EQ(Prefs::GetInt("tw_best_0"), 900);
+    EXPECT_EQ(Prefs::GetInt("tw_m_flip=1"), 2);
+
+    // Damaged, its lines still count (they carry no checks of their own).
+    WriteRaw(v1 + "end 2 0000");
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Damaged);
+    EXPECT_EQ(Prefs::GetInt("tw_best_0"), 900);
+    EXPECT_EQ(Prefs::GetInt("tw_m_flip=1"), 2);
 }
 
 // Each generation sets every key to a value derived from it, so a mix of two is visible.
@@ -275,14 +414,11 @@ void FillGeneration(int gen, int keys) {
     Prefs::SetInt("gen", gen);
 }
 
-// Removes the temporary files that killed writers left behind; returns how many there were.
-int RemoveTemporaries(const std::string& dir) {
+// The temporary files that killed writers left behind.
+int CountTemporaries(const std::string& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos) {
-            fs::remove(e.path());
-            ++n;
-        }
+        n += e.path().filename().string().find(".tmp-") != std::string::npos;
     return n;
 }
 
@@ -327,10 +463,11 @@ TEST_F(PrefsTest, WriterKilledMidWriteLeavesOldOrNewStore) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
-        midWrite += RemoveTemporaries(data.Dir());
+        midWrite += CountTemporaries(data.Dir());
 
         Prefs::Reload();
         ASSERT_EQ(Prefs::LastLoad(), Load::Good) << "round " << round;
+        ASSERT_EQ(CountTemporaries(data.Dir()), 0) << "the next start cleans up";
         int gen = Prefs::GetInt("gen", -1);
         ASSERT_GE(gen, lastGen) << "round " << round;
         for (int i = 0; i < Keys; ++i)

@@ -2,7 +2,7 @@
 // Flight control shared by the athlete's scenario tests: hold a shape for part of a flight the
 // way a player does, and wait for the flight's end.
 #include "engine/physics/RigidBody.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"

@@ -144,10 +144,19 @@ TEST_F(RemoteConfigApply, FailuresChangeNothing) {
     EXPECT_EQ(line.rfind("[RemoteConfig] плохой JSON: ", 0), 0u) << line;
     EXPECT_GT(line.size(), std::string("[RemoteConfig] плохой JSON: \n").size());
 
-    for (const char* nothing : {"", "null", "[1, 2]", "\"text\"", "5"}) {
-        SCOPED_TRACE(nothing);
-        EXPECT_FALSE(RemoteConfig::Apply(nothing, true));
-        EXPECT_EQ(TakeLog(), "") << "nothing to map is not worth a line";
+    // Nothing to map is a failure like any other and says so.
+    const std::pair<const char*, const char*> nothing[] = {
+        {"", "пустой документ"},
+        {" \r\n", "пустой документ"},
+        {"null", "документ не объект JSON"},
+        {"[1, 2]", "документ не объект JSON"},
+        {"\"text\"", "документ не объект JSON"},
+        {"5", "документ не объект JSON"},
+    };
+    for (const auto& [text, why] : nothing) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(RemoteConfig::Apply(text, true));
+        EXPECT_EQ(TakeLog(), std::string("[RemoteConfig] ") + why + "\n");
     }
     EXPECT_EQ(RemoteConfig::Current(), before);
     EXPECT_EQ(MapInfo::All()[0].Name, "A");
@@ -174,6 +183,11 @@ TEST_F(RemoteConfigApply, UpdateAvailable) {
         {R"({"latestVersion": "1.2"})", "1.0", false},
         {R"({"apkUrl": "/tw.apk"})", "1.0", false},
         {R"({"latestVersion": "", "apkUrl": "/tw.apk"})", "", false},
+        // A link the box would refuse to open announces nothing.
+        {R"j({"latestVersion": "9", "apkUrl": "javascript:alert(1)"})j", "1.0", false},
+        {R"({"latestVersion": "9", "apkUrl": "file:///sdcard/tw.apk"})", "1.0", false},
+        {R"({"latestVersion": "9", "apkUrl": "http://x.example/tw.apk"})", "1.0", false},
+        {R"({"latestVersion": "9", "apkUrl": "/a b.apk"})", "1.0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.doc) + " app " + c.app);
@@ -232,6 +246,44 @@ TEST_F(RemoteConfigCache, GoodNetworkDocumentsAreCachedAndReadAtStart) {
     EXPECT_EQ(MapInfo::All()[5].Name, "C");
 }
 
+TEST_F(RemoteConfigCache, OutOfRangeDocumentsApplyClampedButAreNeverCachedOrReadBack) {
+    const std::string good = R"({"configVersion": 1, "gravity": 12})";
+    RemoteConfig::OnFetched(Fetched(good));
+    const std::string huge = R"({"configVersion": 2, "gravity": 1e30, "news": "n"})";
+    RemoteConfig::OnFetched(Fetched(huge));
+    TakeLog();
+    EXPECT_EQ(RemoteConfig::BaseGravity(), RemoteConfig::GravityRange.Max) << "applied, clamped";
+    EXPECT_EQ(RemoteConfig::Current().news, "n");
+    EXPECT_EQ(Read(RemoteConfig::CachePath()), good) << "the last good document stays cached";
+
+    // A cache holding such numbers (an older game wrote it) is dropped, never applied.
+    std::ofstream(RemoteConfig::CachePath(), std::ios::trunc) << huge;
+    RemoteConfig::Apply("{}", false);
+    TakeLog();
+    const int before = applied;
+    RemoteConfig::ApplyCache();
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] cache: gravity 1e+30 вне 1..40: взято 40; удалён\n");
+    EXPECT_EQ(applied, before);
+    EXPECT_EQ(RemoteConfig::BaseGravity(), RemoteConfig::DefaultGravity);
+    EXPECT_FALSE(std::filesystem::exists(RemoteConfig::CachePath()));
+}
+
+TEST_F(RemoteConfigCache, EmptyAnswersAreLoggedAndChangeNothing) {
+    const std::string good = R"({"configVersion": 3})";
+    RemoteConfig::OnFetched(Fetched(good));
+    TakeLog();
+    HttpResult noContent = Fetched("");
+    noContent.Status = 204;
+    RemoteConfig::OnFetched(noContent);
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] сервер не прислал документ (HTTP 204)\n");
+    RemoteConfig::OnFetched(Fetched(""));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] пустой документ\n");
+    RemoteConfig::OnFetched(Fetched("[]"));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] документ не объект JSON\n");
+    EXPECT_EQ(RemoteConfig::Current().configVersion, 3);
+    EXPECT_EQ(Read(RemoteConfig::CachePath()), good);
+}
+
 TEST_F(RemoteConfigCache, UnreadableOrBadCacheLeavesDefaults) {
     std::filesystem::create_directory(RemoteConfig::CachePath());  // exists, cannot be read
     RemoteConfig::ApplyCache();
@@ -245,12 +297,58 @@ TEST_F(RemoteConfigCache, UnreadableOrBadCacheLeavesDefaults) {
     EXPECT_EQ(RemoteConfig::Current().configVersion, 9);
 
     std::filesystem::remove(RemoteConfig::CachePath());
-    std::ofstream(RemoteConfig::CachePath()) << "{broken";
     RemoteConfig::Apply("{}", false);
     TakeLog();
-    RemoteConfig::ApplyCache();
-    EXPECT_EQ(TakeLog().rfind("[RemoteConfig] плохой JSON: ", 0), 0u);
-    EXPECT_EQ(RemoteConfig::Current(), RemoteConfigData{});
+    const int before = applied;
+    // A cache that is no document is dropped with a line, and nothing of it applies.
+    const std::pair<const char*, const char*> bad[] = {
+        {"{broken", "[RemoteConfig] cache: плохой JSON: "},
+        {"", "[RemoteConfig] cache: пустой документ; удалён\n"},
+        {"[{\"configVersion\": 5}]", "[RemoteConfig] cache: документ не объект JSON; удалён\n"},
+    };
+    for (const auto& [text, line] : bad) {
+        SCOPED_TRACE(text);
+        std::ofstream(RemoteConfig::CachePath()) << text;
+        RemoteConfig::ApplyCache();
+        const std::string log = TakeLog();
+        EXPECT_EQ(log.rfind(line, 0), 0u) << log;
+        EXPECT_NE(log.find("; удалён\n"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(RemoteConfig::CachePath()));
+        EXPECT_EQ(RemoteConfig::Current(), RemoteConfigData{});
+        EXPECT_EQ(applied, before);
+    }
+}
+
+// The numbers that broke the athlete: each is brought into its range with a line saying so.
+TEST_F(RemoteConfigApply, NumbersOutOfRangeAreClampedAndLogged) {
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"gravity": 3e38, "spinMul": 1e30, "bounceMul": 1e30,
+        "driftMul": 0.001, "maps": [{"index": 2, "gravityScale": 1e30, "star2": 2000000000,
+        "star3": 5000}, {"index": 4, "gravityScale": 0.0001}]})",
+                                    true));
+    EXPECT_EQ(TakeLog(),
+              "[RemoteConfig] gravity 3e+38 вне 1..40: взято 40\n"
+              "[RemoteConfig] spinMul 1e+30 вне 0.25..3: взято 3\n"
+              "[RemoteConfig] bounceMul 1e+30 вне 0.25..3: взято 3\n"
+              "[RemoteConfig] driftMul 0.001 вне 0.25..3: взято 0.25\n"
+              "[RemoteConfig] maps[2].star2 2000000000 вне 1..10000000: взято 10000000\n"
+              "[RemoteConfig] maps[2].gravityScale 1e+30 вне 0.1..3: взято 3\n"
+              "[RemoteConfig] maps[4].gravityScale 0.0001 вне 0.1..3: взято 0.1\n"
+              "[RemoteConfig] применён v0 (сервер)\n");
+    EXPECT_EQ(RemoteConfig::BaseGravity(), 40.0f);
+    EXPECT_EQ(Tuning::SpinMul, 3.0f);
+    EXPECT_EQ(Tuning::BounceMul, 3.0f);
+    EXPECT_EQ(Tuning::DriftMul, 0.25f);
+    EXPECT_EQ(MapInfo::All()[2].GravityScale, 3.0f);
+    EXPECT_EQ(MapInfo::All()[2].Star2, 10000000);
+    EXPECT_EQ(MapInfo::All()[2].Star3, 5000);
+    EXPECT_EQ(MapInfo::All()[4].GravityScale, 0.1f);
+
+    // The edges themselves are in range, and unset values stay unset.
+    ASSERT_TRUE(RemoteConfig::Apply(R"({"gravity": 40, "spinMul": 0.25, "bounceMul": 3,
+        "maps": [{"index": 1, "gravityScale": 0.1, "star2": 10000000}]})",
+                                    true));
+    EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v0 (сервер)\n");
+    EXPECT_EQ(Tuning::DriftMul, 1.0f);
 }
 
 }  // namespace

@@ -111,21 +111,25 @@ TEST(RemoteConfigData, KeysOfTheWrongTypeCountAsMissing) {
 }
 
 TEST(RemoteConfigData, MapEntries) {
-    // No index: kept with index -1 so that applying skips it whole. Not an object: left out.
+    // Not an object, or no track index of the catalogue (missing, mistyped, outside 0..10):
+    // left out, as applying would skip them whole. Other mistyped fields keep their defaults.
     RemoteConfigData d = Map(R"({"maps": [
         {"name": "Без номера", "star2": 10},
         1, "x", null, [], [{"index": 4}],
-        {"index": "2", "name": 5, "sky": 0, "star2": "100", "star3": 2.5, "gravityScale": "1"},
-        {"index": 8, "Name": "wrong case", "extra": {"index": 1}}
+        {"index": "2", "name": "text index"}, {"index": -1}, {"index": 11}, {"index": 2.5},
+        {"index": 2, "name": 5, "sky": 0, "star2": "100", "star3": 2.5, "gravityScale": "1"},
+        {"index": 8, "Name": "wrong case", "extra": {"index": 1}},
+        {"index": 0.0, "name": "zero"}
     ]})");
     ASSERT_EQ(d.maps.size(), 3u);
-    EXPECT_EQ(d.maps[0].index, -1);
-    EXPECT_EQ(d.maps[0].name, "Без номера");
-    EXPECT_EQ(d.maps[0].star2, 10);
-    EXPECT_EQ(d.maps[1], MapOverride{}) << "every field had the wrong type";
+    MapOverride two;
+    two.index = 2;
+    EXPECT_EQ(d.maps[0], two) << "every other field had the wrong type";
     MapOverride eight;
     eight.index = 8;
-    EXPECT_EQ(d.maps[2], eight);
+    EXPECT_EQ(d.maps[1], eight);
+    EXPECT_EQ(d.maps[2].index, 0);
+    EXPECT_EQ(d.maps[2].name, "zero");
 }
 
 TEST(RemoteConfigData, NestedJunkIsIgnoredAtAnyDepth) {

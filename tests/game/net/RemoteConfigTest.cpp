@@ -75,14 +75,17 @@ TEST(RemoteConfig, UpdateLink) {
     } cases[] = {
         {"", ""},
         {"https://cdn.example.org/tw-1.2.apk", "https://cdn.example.org/tw-1.2.apk"},
-        {"http://mirror.example.org/tw.apk?x=1#a", "http://mirror.example.org/tw.apk?x=1#a"},
+        {"https://mirror.example.org/tw.apk?x=1#a", "https://mirror.example.org/tw.apk?x=1#a"},
         {"HTTPS://CDN.example.org/tw.apk", "HTTPS://CDN.example.org/tw.apk"},
         {"/downloads/tw.apk", server + "/downloads/tw.apk"},
         {"downloads/tw.apk", server + "/downloads/tw.apk"},
         {"@evil.example/tw.apk", server + "/@evil.example/tw.apk"},  // never userinfo
         {"//evil.example/tw.apk", server + "//evil.example/tw.apk"},
         {"?v=2", server + "/?v=2"},
-        // Refused: other schemes, broken web addresses, spaces and control characters.
+        // Refused: plain http (anyone on the way could swap the download), other schemes,
+        // broken web addresses, spaces and control characters.
+        {"http://mirror.example.org/tw.apk", ""},
+        {"HTTP://mirror.example.org/tw.apk", ""},
         {"intent://scan/#Intent;scheme=zxing;package=x;end", ""},
         {"file:///sdcard/Download/tw.apk", ""},
         {"javascript:alert(1)", ""},

@@ -6,7 +6,13 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <random>
+#include <utility>
+
+#include "engine/platform/File.h"
 
 namespace tw {
 namespace {
@@ -186,6 +192,129 @@ TEST_F(SaveDataTest, AbsurdStoredStarsDoNotOverflowTheTotals) {
     Store("tw_stars_4", 0);
     EXPECT_EQ(SaveData::MapStars(), INT_MAX);
     EXPECT_EQ(SaveData::TotalStars(), INT_MAX);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, int32_t>;
+
+// A player's save as the game writes it, two generations of it, and what damage to the newest
+// may cost: never more than the entries whose bytes were hit, and those come back from the
+// generation before when it has them.
+class SaveDamage : public DataDirTest {
+protected:
+    void SetUp() override {
+        Prefs::LogStream = nullptr;
+        // The first sessions: settings, a few tracks, a skin, a claimed mission.
+        SaveData::SetSound(false);
+        SaveData::SetBrightnessIndex(2);
+        SaveData::Record(0, 1800, 3);
+        SaveData::Record(1, 900, 1);
+        SaveData::SetSkin(SkinSlot::Hat, 3);
+        const Mission& first = Missions::All().front();
+        Missions::SetProgress(first, first.Target);
+        Missions::Claim(first);
+        // Later: more records, better scores, more of everything.
+        for (int map = 0; map < 6; ++map) SaveData::Record(map, 2500 + map * 100, 2 + map % 2);
+        SaveData::SetFreeBest(12345);
+        SaveData::SetSkin(SkinSlot::Outfit, 5);
+        SaveData::SetTutorialDone(true);
+        SaveData::SetGravityIndex(3);
+        Missions::SetProgress(Missions::All()[1], 2);
+        // The last results: a new track and its unlock, which the generation before lacks.
+        SaveData::Record(6, 3100, 3);
+        currentText = Text(Prefs::FilePath());
+        ASSERT_TRUE(Prefs::Parse(currentText, current));
+        ASSERT_TRUE(Prefs::Parse(Text(Prefs::FilePath() + Prefs::PreviousSuffix), previous));
+        ASSERT_FALSE(previous.contains("tw_best_6"));
+        ASSERT_NE(previous.at("tw_unlocked"), current.at("tw_unlocked"));
+        ASSERT_GT(current.size(), 20u);
+    }
+    void TearDown() override { Prefs::LogStream = &std::cerr; }
+
+    static std::string Text(const std::string& path) {
+        std::string s;
+        ReadFile(path, s);
+        return s;
+    }
+    // Where each entry's bytes lie in the current file: from its key to the end of its check.
+    std::map<std::string, std::pair<size_t, size_t>> Spans() const {
+        std::map<std::string, std::pair<size_t, size_t>> spans;
+        size_t at = currentText.find('\n') + 1;
+        for (const auto& [key, value] : current) {
+            size_t nl = currentText.find('\n', at);
+            spans[key] = {at, nl};
+            at = nl + 1;
+        }
+        return spans;
+    }
+    // Loads the damaged text as the next start would and checks every entry.
+    void Check(const std::string& damaged, const std::function<bool(size_t, size_t)>& hit) {
+        std::ofstream(Prefs::FilePath(), std::ios::binary | std::ios::trunc) << damaged;
+        Prefs::Reload();
+        ASSERT_EQ(Prefs::LastLoad(),
+                  damaged == currentText ? Prefs::LoadResult::Good : Prefs::LoadResult::Damaged);
+        for (const auto& [key, span] : Spans()) {
+            SCOPED_TRACE(key);
+            if (!hit(span.first, span.second)) {
+                ASSERT_EQ(Prefs::GetInt(key, INT_MIN), current.at(key));
+            } else if (auto it = previous.find(key); it != previous.end()) {
+                ASSERT_EQ(Prefs::GetInt(key, INT_MIN), it->second) << "from the generation before";
+            } else {
+                ASSERT_FALSE(Prefs::HasKey(key));
+            }
+        }
+        // The game reads it as usual.
+        EXPECT_GE(SaveData::Unlocked(), 1);
+        EXPECT_GE(SaveData::TotalStars(), 0);
+        // Put the damaged copy and the repaired file out of the way for the next round.
+        if (!Prefs::KeptAside().empty()) fs::remove(Prefs::KeptAside());
+        fs::remove(Prefs::FilePath());
+    }
+
+    Values previous, current;
+    std::string currentText;
+};
+
+TEST_F(SaveDamage, TruncationAtEveryByteLosesOnlyTheCutEntries) {
+    for (size_t cut = 0; cut < currentText.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(currentText.size()));
+        Check(currentText.substr(0, cut), [cut](size_t, size_t end) { return end > cut; });
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(SaveDamage, RandomByteFlipsLoseOnlyTheEntriesTheyHit) {
+    std::mt19937 rng(20261224);
+    std::uniform_int_distribution<size_t> where(0, currentText.size() - 1);
+    std::uniform_int_distribution<int> how(1, 255), count(1, 4);
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = currentText;
+        std::vector<size_t> flips;
+        for (int n = count(rng); n > 0; --n) {
+            size_t at = where(rng);
+            damaged[at] = static_cast<char>(damaged[at] ^ how(rng));
+            flips.push_back(at);
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        Check(damaged, [&](size_t begin, size_t end) {
+            return std::any_of(flips.begin(), flips.end(),
+                               [&](size_t f) { return f >= begin && f < end; });
+        });
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(SaveDamage, WithoutThePreviousGenerationTheIntactEntriesStillSurvive) {
+    fs::remove(Prefs::FilePath() + Prefs::PreviousSuffix);
+    previous.clear();
+    const size_t cut = currentText.size() / 2;
+    Check(currentText.substr(0, cut), [cut](size_t, size_t end) { return end > cut; });
 }
 
 }  // namespace

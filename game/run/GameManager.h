@@ -2,38 +2,48 @@
 // The single root component: builds the camera, sun, sound and remote configuration at
 // creation, owns the world's look and gravity per track, and runs the game's states.
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
 #include "game/camera/CameraFollow.h"
+#include "game/camera/ReplayGif.h"
 #include "game/core/GameState.h"
+#include "game/core/Gravity.h"
 #include "game/core/InputState.h"
 #include "game/progress/ScoreSystem.h"
+#include "game/run/VisualFigure.h"
+#include "game/ui/RunActions.h"
 
 namespace tw {
 
 class BlobShadow;
 class Camera;
+class DemoPilot;
 class Level;
 class Light;
 class PlayerController;
 class PostFx;
 class RemoteConfig;
 class Surface;
+class Replay;
+class Tutorial;
+class UIManager;
 struct MapInfo;
 struct Mission;
 
-class GameManager : public Component {
+class GameManager : public Component, public RunActions {
 public:
     /// The single instance; null when none.
     static inline GameManager* I = nullptr;
     /// The player's gravity level multiplier; 1 outside tracks.
-    static inline float GravityMul = 1.0f;
+    static inline float& GravityMul = Gravity::Mul;
     /// Gravity magnitude before multipliers, m/s²; the remote document may change it.
-    static inline float BaseGravity = 13.0f;
+    static inline float& BaseGravity = Gravity::Base;
     /// The physics step at normal speed.
     static constexpr float BaseFixedDt = 0.016666668f;
 
@@ -81,6 +91,8 @@ public:
     void GoToMapSelect();
     void StartMap(int index);
     void Restart() { StartMap(MapIndex); }
+    /// Leaves the run for the track selection (free mode's best is kept).
+    void LeaveRun();
     void NextMap();
     void Pause();
     void Resume();
@@ -95,13 +107,57 @@ public:
     void OnLanded(PlayerController* p, Surface* s, Vec3 feet);
     void OnFinish(PlayerController* p);
     void ResetPlayer(PlayerController* p);
+    /// A new drop of the demo athlete (the menu's demo track only).
+    void RespawnDemo();
     void CameraKick(float amount);
 
     void Update() override;
 
+    // --- the interface (GameManagerInterface.cpp) ---
+    UIManager* UI() const { return ui; }
+    const ScoreSystem& RunScore() const override { return Score; }
+    bool HasReplay() const override;
+    std::string ReplayAngleName() const override;
+    float ReplaySpeed() const override;
+    float ReplayProgress() const override;
+    void NextReplayAngle() override;
+    void NextReplaySpeed() override;
+    void SaveReplayGif() override;
+    /// Results last shown: their stars; -1 before any.
+    int LastStars() const { return lastStars; }
+    /// Asked when Back is pressed on the menu: a phone quits there, and so does the desktop.
+    static inline std::function<void()> QuitHook;
+
+    // --- replay and tutorial (GameManagerReplay.cpp) ---
+    /// The replay recorder and player on the root object.
+    Replay* ReplayCtl = nullptr;
+    /// The tutorial's lessons on the root object.
+    Tutorial* Tut = nullptr;
+    /// The replay screen is to be shown (true) or hidden (false). Closing a replay opened
+    /// from the pause screen leaves the state Paused: the pause screen comes back then.
+    Event<bool> ReplayShown;
+
+    /// Enough is recorded, an athlete exists, and a track is being played or paused.
+    bool CanReplay() const;
+    void StartReplay();
+    void StopReplay();
+    /// Marks the tutorial done and goes to track selection.
+    void SkipTutorial();
+    /// The menu's "play": the tutorial track until the tutorial is done, then track selection.
+    void Play();
+    /// Writes what the replay holds as an animated GIF (480×270, 25 per second) without
+    /// stalling frames; done gets the file name or the error on the main thread. Playing
+    /// pauses first so that the saved seconds stay put. False with a reason, and done never
+    /// called, when nothing can be saved or the file cannot be made.
+    bool SaveReplay(const std::string& path, ReplayGif::Done done, std::string* error = nullptr);
+    /// The same into the data folder as "replay_<date>_<time>.gif".
+    bool SaveReplay(ReplayGif::Done done, std::string* error = nullptr);
+    ReplayGif* ReplayExport() const { return replayGif; }
+
     /// The demo athlete's control record.
     InputState& DemoInput() { return demoInput; }
     CameraFollow* Follow() const { return follow; }
+    DemoPilot* Pilot() const { return pilot; }
     PostFx* Post() const { return postFx; }
     Light* Sun() const { return sun; }
     const std::shared_ptr<Material>& SkyMaterial() const { return sky; }
@@ -113,6 +169,19 @@ public:
 
 private:
     void CreateCamera();
+    /// The pointer dispatcher (when none exists) and the interface, wired to the run.
+    void CreateInterface();
+    /// The score's, the tutorial's and the replay's news reach the interface.
+    void WireInterface();
+    void OnFocus(bool focused);
+    /// The replay, its export and the tutorial on the root object, wired to the run.
+    void CreateReplayAndTutorial();
+    /// Leaving a track: the replay stops and forgets, the camera leaves it, lessons end.
+    void UnloadReplayAndTutorial();
+    /// The tutorial track begins the lessons, every other track stops them.
+    void StartTutorialFor(const MapInfo& info);
+    /// The athlete reports through events; only the current athlete's count.
+    void WireAthleteEvents();
     void CreateLight();
     void OnMissionCompleted(const Mission& m);
     void Unload();
@@ -127,11 +196,24 @@ private:
     void WireBlobShadow(BlobShadow* blob);
     /// What the camera follows: the level's spawn and the athlete.
     CameraFollow::Target CameraTarget() const;
+    // --- free mode ---
+    /// The free-mode run's total becomes the saved best when it beats it. Called whenever a
+    /// run can end or be lost: unload, pause (also on the way to the background), teardown.
+    void SaveFreeBest();
+    /// The course streamer of a free-mode track follows the current athlete.
+    void WireFreeRunner(Level* level);
     /// The track builder's entry points.
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();
 
+    VisualFigure replayFigure;
+    ReplayGif* replayGif = nullptr;
+    UIManager* ui = nullptr;
+    int lastStars = -1;
+    Event<bool>::Token focusToken = 0;
+    std::array<int, 6> uiTokens{};
     PostFx* postFx = nullptr;
+    DemoPilot* pilot = nullptr;
     CameraFollow* follow = nullptr;
     RemoteConfig* remote = nullptr;
     Light* sun = nullptr;
@@ -148,6 +230,7 @@ private:
 
     Event<>::Token remoteToken = 0;
     int missionToken = 0;
+    std::array<int, 6> athleteTokens{};
     bool owner = false;
 };
 

@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
-#include "game/core/Bootstrap.h"
+#include "game/run/Bootstrap.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/GameShaders.h"
 #include "game/fx/PostFx.h"

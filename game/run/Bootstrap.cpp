@@ -1,7 +1,7 @@
-#include "game/core/Bootstrap.h"
+#include "game/run/Bootstrap.h"
 
 #include "engine/scene/Scene.h"
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 
 namespace tw {
 

@@ -5,11 +5,15 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EventSystem.h"
+#include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
+#include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -28,10 +32,12 @@ bool GameManager::InGame() const {
 }
 
 void GameManager::Unload() {
-    if (follow) follow->ReplayMode = false;
+    UnloadReplayAndTutorial();
+    SaveFreeBest();
     respawnTimer = -1.0f;
     resultsTimer = -1.0f;
     Player = nullptr;
+    if (pilot) pilot->Player = nullptr;
     if (CurrentLevel) {
         Object* o = CurrentLevel->GetObject();
         o->SetActive(false);
@@ -58,6 +64,7 @@ void GameManager::GoToMenu() {
     GravityMul = 1.0f;
     BuildDemo();
     State = GameState::Menu;
+    if (ui) ui->ShowMenu();
 }
 
 void GameManager::GoToMapSelect() {
@@ -68,6 +75,7 @@ void GameManager::GoToMapSelect() {
         BuildDemo();
     }
     State = GameState::MapSelect;
+    if (ui) ui->ShowMapSelect();
 }
 
 void GameManager::StartMap(int index) {
@@ -92,6 +100,8 @@ void GameManager::StartMap(int index) {
         follow->Snap();
     }
     State = GameState::Playing;
+    if (ui) ui->ShowHud(*CurrentLevel->Info);
+    StartTutorialFor(*CurrentLevel->Info);
 }
 
 void GameManager::NextMap() {
@@ -105,10 +115,12 @@ void GameManager::NextMap() {
 
 void GameManager::Pause() {
     if (State != GameState::Playing) return;
+    SaveFreeBest();
     paused = true;
     State = GameState::Paused;
     ApplyTime();
     GameInput::Reset();
+    if (ui) ui->ShowPause(true);
 }
 
 void GameManager::Resume() {
@@ -116,6 +128,7 @@ void GameManager::Resume() {
     paused = false;
     State = GameState::Playing;
     ApplyTime();
+    if (ui) ui->ShowPause(false);
 }
 
 void GameManager::SlowMo(float scale, float duration) {
@@ -146,14 +159,23 @@ void GameManager::CycleGravity() {
 void GameManager::ShowResults() {
     State = GameState::Results;
     const MapInfo& info = MapInfo::All()[MapIndex];
-    int stars = info.StarsFor(Score.Total());
-    SaveData::Record(MapIndex, Score.Total(), stars);
+    const int stars = info.StarsFor(Score.Total());
+    const bool newBest = SaveData::Record(MapIndex, Score.Total(), stars);
     Missions::OnFinish(Crashes, Score.Total());
+    const bool hasNext =
+        MapIndex == MapInfo::TutorialIndex || MapIndex + 1 < MapInfo::CampaignCount;
+    lastStars = stars;
+    if (ui)
+        ui->ShowResults(info, Score.Total(), stars, SaveData::Best(MapIndex), newBest, hasNext,
+                        Crashes, Score.BestTrick());
 }
 
 void GameManager::Back() {
+    if (ui && ui->CloseOverlay()) return;
     switch (State) {
         case GameState::Menu:
+            // Nothing to ask: the menu's Back leaves the game, as on a phone.
+            if (QuitHook) QuitHook();
             break;
         case GameState::MapSelect:
             GoToMenu();
@@ -168,11 +190,14 @@ void GameManager::Back() {
             GoToMapSelect();
             break;
         case GameState::Replay:
+            StopReplay();
             break;
     }
 }
 
 void GameManager::Update() {
+    // Fingers on the hold controls count in the frame they touch.
+    if (EventSystem* es = EventSystem::Current()) es->Process();
     GameInput::Tick();
     float dt = Time::UnscaledDeltaTime;
     if (!paused) {

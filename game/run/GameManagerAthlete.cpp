@@ -12,12 +12,14 @@
 #include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/GameInput.h"
-#include "game/core/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/Skins.h"
+#include "game/progress/Tutorial.h"
+#include "game/run/DemoPilot.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"
 
@@ -69,6 +71,7 @@ void GameManager::SpawnPlayer(bool isDemo) {
         Player = PlayerController::Spawn(CurrentLevel->Checkpoint, &GameInput::Player, &Score,
                                          false, parent, Skins::Current());
     if (Player) Player->IsDemo = isDemo;
+    if (pilot) pilot->Player = isDemo ? Player : nullptr;
 }
 
 void GameManager::Respawn() {
@@ -78,6 +81,10 @@ void GameManager::Respawn() {
     SpawnPlayer(demo);
     if (!demo) GameInput::Reset();
     if (follow) follow->Snap();
+}
+
+void GameManager::RespawnDemo() {
+    if (CurrentLevel && CurrentLevel->IsDemo) Respawn();
 }
 
 void GameManager::OnPlayerCrashed(PlayerController* p) {
@@ -116,7 +123,10 @@ void GameManager::OnFinish(PlayerController* p) {
     if (!CurrentLevel || (CurrentLevel->Info && CurrentLevel->Info->IsFree)) return;
     finished = true;
     p->Locked = true;
-    if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) SaveData::SetTutorialDone(true);
+    if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) {
+        SaveData::SetTutorialDone(true);
+        if (Tut) Tut->Stop();
+    }
     Score.Finish();
     if (Sfx::I) Sfx::I->Fanfare();
     SlowMo(0.4f, 1.0f);

@@ -1,8 +1,9 @@
-#include "game/core/GameManager.h"
+#include "game/run/GameManager.h"
 
 #include <SDL.h>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/BlobShadow.h"
+#include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/PostFx.h"
@@ -17,6 +19,8 @@
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
+#include "game/run/DemoPilot.h"
+#include "game/ui/UIManager.h"
 #include "game/world/Level.h"
 
 namespace tw {
@@ -52,17 +56,44 @@ void GameManager::Awake() {
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
+    CreateInterface();
+    CreateReplayAndTutorial();
+    pilot = GetObject()->Add<DemoPilot>();
+    pilot->Controls = &demoInput;
+    WireInterface();
 
     missionToken = Missions::Completed.Add([this](const Mission& m) { OnMissionCompleted(m); });
+    WireAthleteEvents();
 
     GoToMenu();
 }
 
 void GameManager::OnDestroy() {
     if (!owner) return;
+    // At teardown the level may already be gone; only the live current one is asked.
+    if (CurrentLevel && CurrentLevel == Level::Current()) SaveFreeBest();
     RemoteConfig::Applied.Remove(remoteToken);
     Missions::Completed.Remove(missionToken);
+    AppFocus::Changed.Remove(focusToken);
+    PlayerController::Netted.Remove(athleteTokens[0]);
+    PlayerController::Landed.Remove(athleteTokens[1]);
+    PlayerController::Finished.Remove(athleteTokens[2]);
+    PlayerController::Crashed.Remove(athleteTokens[3]);
+    PlayerController::ResetAsked.Remove(athleteTokens[4]);
+    PlayerController::HardBounce.Remove(athleteTokens[5]);
     if (I == this) I = nullptr;
+}
+
+void GameManager::WireAthleteEvents() {
+    athleteTokens[0] = PlayerController::Netted.Add([this](PlayerController* p) { OnNet(p); });
+    athleteTokens[1] = PlayerController::Landed.Add(
+        [this](PlayerController* p, Surface* s, Vec3 feet) { OnLanded(p, s, feet); });
+    athleteTokens[2] = PlayerController::Finished.Add([this](PlayerController* p) { OnFinish(p); });
+    athleteTokens[3] =
+        PlayerController::Crashed.Add([this](PlayerController* p) { OnPlayerCrashed(p); });
+    athleteTokens[4] =
+        PlayerController::ResetAsked.Add([this](PlayerController* p) { ResetPlayer(p); });
+    athleteTokens[5] = PlayerController::HardBounce.Add([this](float k) { CameraKick(k); });
 }
 
 void GameManager::CreateCamera() {
@@ -164,10 +195,12 @@ void GameManager::OnRemoteConfig() {
         ApplyTheme(*CurrentLevel->Info);
         ApplyGravity();
     }
+    if (ui) ui->RefreshRemote();
 }
 
-void GameManager::OnMissionCompleted(const Mission&) {
+void GameManager::OnMissionCompleted(const Mission& m) {
     if (Sfx::I) Sfx::I->Ding(1.3f);
+    if (ui) ui->MissionToast(m);
 }
 
 }  // namespace tw

@@ -1,0 +1,23 @@
+#pragma once
+// Shrinks a button a little while it is pressed and eases back when released.
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+#include "engine/ui/PointerHandler.h"
+
+namespace tw {
+
+class ButtonFx : public Component, public PointerHandler {
+public:
+    unsigned PointerEvents() const override { return Down | Up; }
+    void OnPointerDown(const PointerEventData&) override { target = Vec3(0.94f); }
+    void OnPointerUp(const PointerEventData&) override { target = Vec3(1.0f); }
+    void OnDisable() override;
+    void Update() override;
+
+    Vec3 Target() const { return target; }
+
+private:
+    Vec3 target{1.0f};
+};
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+#pragma once
+// What the interface may ask of the run it sits on: every button's action and the few
+// values the screens show. The run flow implements it; the interface never sees the run's
+// own classes.
+#include <string>
+
+namespace tw {
+
+class ScoreSystem;
+
+class RunActions {
+public:
+    virtual ~RunActions() = default;
+
+    virtual void GoToMenu() = 0;
+    virtual void GoToMapSelect() = 0;
+    virtual void StartMap(int index) = 0;
+    virtual void Play() = 0;
+    virtual void SkipTutorial() = 0;
+    virtual void Restart() = 0;
+    virtual void NextMap() = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual void StartReplay() = 0;
+    virtual void StopReplay() = 0;
+    virtual void LeaveRun() = 0;
+    virtual void CycleSlow() = 0;
+    virtual void CycleGravity() = 0;
+    virtual void ApplySkin() = 0;
+    virtual void ApplyShadows() = 0;
+
+    virtual std::string SlowLabel() const = 0;
+    virtual std::string GravityLabel() const = 0;
+    virtual bool CanReplay() const = 0;
+    virtual const ScoreSystem& RunScore() const = 0;
+
+    // The replay's controls; all inert when the run has no replay.
+    virtual bool HasReplay() const { return false; }
+    virtual std::string ReplayAngleName() const { return {}; }
+    virtual float ReplaySpeed() const { return 1.0f; }
+    virtual float ReplayProgress() const { return 0.0f; }
+    virtual void NextReplayAngle() {}
+    virtual void NextReplaySpeed() {}
+    virtual void SaveReplayGif() {}
+};
+
+}  // namespace tw

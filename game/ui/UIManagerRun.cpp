@@ -1,0 +1,189 @@
+// The screens of a run: pause, results and the replay.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/core/MapInfo.h"
+#include "game/ui/Pulse.h"
+#include "game/ui/RunActions.h"
+#include "game/ui/StarPop.h"
+#include "game/ui/UIFactory.h"
+#include "game/ui/UIManager.h"
+
+namespace tw {
+
+namespace {
+
+// "0.##": at most two decimals, no trailing zeros.
+std::string Decimal2(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void UIManager::BuildPause() {
+    pause = MakeScreen("Pause");
+    RectTransform* p = Panel(pause, Vec2(760, 860));
+    Text* title = UIFactory::Label(p, "ПАУЗА", 68, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    UIFactory::Row(title->Rect(), 36, 100, 40);
+    UIFactory::Row(Btn(p, "ПРОДОЛЖИТЬ", Lime, Black, 46, [this] { gm->Resume(); }), 160, 120, 70);
+    RectTransform* grav = Btn(p, "", Btn2, Ink, 34, [this] {
+        gm->CycleGravity();
+        RefreshToggles();
+    });
+    UIFactory::Row(grav, 305, 92, 70);
+    pauseGravText = grav->GetObject()->GetInChildren<Text>();
+    RectTransform* slow = Btn(p, "", Btn2, Ink, 34, [this] {
+        gm->CycleSlow();
+        RefreshToggles();
+    });
+    UIFactory::Row(slow, 412, 92, 70);
+    pauseSlowText = slow->GetObject()->GetInChildren<Text>();
+    UIFactory::Row(Btn(p, "ЗАНОВО", Btn3, Ink, 42, [this] { gm->Restart(); }), 540, 110, 70);
+    UIFactory::Row(Btn(p, "В МЕНЮ", Btn2, Ink, 42, [this] { gm->LeaveRun(); }), 670, 110, 70);
+}
+
+void UIManager::ShowPause(bool on) {
+    RefreshToggles();
+    pause->GetObject()->SetActive(on);
+    hud->GetObject()->SetActive(!on);
+}
+
+void UIManager::BuildResults() {
+    results = MakeScreen("Results");
+    RectTransform* p = Panel(results, Vec2(1060, 880));
+    resTitle = UIFactory::Label(p, "", 56, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    UIFactory::Row(resTitle->Rect(), 30, 90, 40);
+    RectTransform* stars = UIFactory::Rect("Stars", p);
+    UIFactory::Row(stars, 125, 170, 250);
+    for (int k = 0; k < 3; ++k) {
+        RectTransform* holder = UIFactory::Rect("StarHolder" + std::to_string(k), stars);
+        UIFactory::Frac(holder, Vec2(static_cast<float>(k) / 3, 0),
+                        Vec2(static_cast<float>(k + 1) / 3, 1));
+        Image* s = UIFactory::Img("Star", holder, StarOff, UIFactory::Star());
+        s->SetPreserveAspect(true);
+        UIFactory::Stretch(s->Rect(), 8, 8, 8, 8);
+        resStars[k] = s;
+        resStarPops[k] = s->GetObject()->Add<StarPop>();
+    }
+    resScore = UIFactory::Label(p, "", 84, Lime, TextAnchor::MiddleCenter, FontStyle::Bold);
+    UIFactory::Row(resScore->Rect(), 310, 110, 40);
+    resBest = UIFactory::Label(p, "", 34, Gray);
+    UIFactory::Row(resBest->Rect(), 420, 50, 40);
+    resNewBest =
+        UIFactory::Label(p, "НОВЫЙ РЕКОРД!", 38, Lime, TextAnchor::MiddleCenter, FontStyle::Bold);
+    resNewBest->GetObject()->Add<Pulse>()->Amount = 0.06f;
+    UIFactory::Row(resNewBest->Rect(), 472, 56, 40);
+    resInfo = UIFactory::Label(p, "", 28, Ink);
+    UIFactory::Row(resInfo->Rect(), 535, 90, 60);
+
+    RectTransform* buttons = UIFactory::Rect("Buttons", p);
+    UIFactory::Row(buttons, 700, 120, 50);
+    UIFactory::Frac(Btn(buttons, "МЕНЮ", Btn2, Ink, 38, [this] { gm->GoToMapSelect(); }),
+                    Vec2(0, 0), Vec2(0.3f, 1));
+    UIFactory::Frac(Btn(buttons, "ЕЩЁ РАЗ", Btn3, Ink, 38, [this] { gm->Restart(); }),
+                    Vec2(0.35f, 0), Vec2(0.65f, 1));
+    RectTransform* next = Btn(buttons, "ДАЛЕЕ ►", Lime, Black, 38, [this] { gm->NextMap(); });
+    UIFactory::Frac(next, Vec2(0.7f, 0), Vec2(1, 1));
+    resNext = next->GetObject()->Get<Button>();
+}
+
+void UIManager::ShowResults(const MapInfo& info, int score, int stars, int best, bool newBest,
+                            bool hasNext, int crashes, const std::string& bestTrick) {
+    HideAll();
+    results->GetObject()->SetActive(true);
+    resTitle->SetText(info.Name + " — пройдено!");
+    resScore->SetText(std::to_string(score));
+    resBest->SetText("Рекорд: " + std::to_string(best));
+    resNewBest->GetObject()->SetActive(newBest);
+    std::string infoText = crashes != 0 ? "Падений: " + std::to_string(crashes)
+                                        : "<color=#B0FC0D>Без падений!</color>";
+    if (!bestTrick.empty()) infoText += "\nЛучший трюк: " + bestTrick;
+    resInfo->SetText(infoText);
+    resNext->SetInteractable(hasNext);
+    for (int k = 0; k < 3; ++k) {
+        resStars[k]->SetColor(k < stars ? StarOn : StarOff);
+        if (k < stars)
+            resStarPops[k]->Play(0.25f + 0.3f * static_cast<float>(k), k);
+        else
+            resStarPops[k]->Show();
+    }
+}
+
+void UIManager::BuildReplay() {
+    replayScreen = MakeScreen("Replay");
+    Image* top = UIFactory::Img("Top", replayScreen, Color(0, 0, 0, 1), nullptr, true);
+    top->Rect()->AnchorMin = Vec2(0, 1);
+    top->Rect()->AnchorMax = Vec2(1, 1);
+    top->Rect()->Pivot = Vec2(0.5f, 1);
+    top->Rect()->SetOffsetMin(Vec2(-200, -120));
+    top->Rect()->SetOffsetMax(Vec2(200, 200));
+    Image* bottom = UIFactory::Img("Bottom", replayScreen, Color(0, 0, 0, 1), nullptr, true);
+    bottom->Rect()->AnchorMin = Vec2(0, 0);
+    bottom->Rect()->AnchorMax = Vec2(1, 0);
+    bottom->Rect()->Pivot = Vec2(0.5f, 0);
+    bottom->Rect()->SetOffsetMin(Vec2(-200, -200));
+    bottom->Rect()->SetOffsetMax(Vec2(200, 170));
+
+    Image* dot = UIFactory::Img("Dot", replayScreen, Color(1, 0.2f, 0.25f, 1), UIFactory::Circle());
+    dot->GetObject()->Add<Pulse>()->Amount = 0.2f;
+    UIFactory::Place(dot->Rect(), Vec2(0, 1), Vec2(40, -38), Vec2(40, 40));
+    Text* title =
+        UIFactory::Label(replayScreen, "ПОВТОР", 46, Ink, TextAnchor::MiddleLeft, FontStyle::Bold);
+    UIFactory::Place(title->Rect(), Vec2(0, 1), Vec2(96, -26), Vec2(400, 64));
+    replayAngle = UIFactory::Label(replayScreen, "", 30, Gray, TextAnchor::MiddleRight);
+    UIFactory::Place(replayAngle->Rect(), Vec2(1, 1), Vec2(-40, -30), Vec2(500, 56));
+
+    Image* bar = UIFactory::Img("Bar", replayScreen, Color(1, 1, 1, 0.15f), UIFactory::Rounded());
+    bar->Rect()->AnchorMin = Vec2(0, 0);
+    bar->Rect()->AnchorMax = Vec2(1, 0);
+    bar->Rect()->Pivot = Vec2(0.5f, 0);
+    bar->Rect()->SetOffsetMin(Vec2(40, 136));
+    bar->Rect()->SetOffsetMax(Vec2(-40, 150));
+    Image* fill = UIFactory::Img("Fill", bar, Lime, UIFactory::Rounded());
+    replayFill = fill->Rect();
+    UIFactory::Frac(replayFill, Vec2(0, 0), Vec2(0, 1));
+
+    UIFactory::Place(Btn(replayScreen, "КАМЕРА", Btn3, Ink, 34,
+                         [this] {
+                             gm->NextReplayAngle();
+                             RefreshReplay();
+                         }),
+                     Vec2(0, 0), Vec2(40, 22), Vec2(300, 96));
+    RectTransform* speed = Btn(replayScreen, "", Btn3, Ink, 34, [this] {
+        gm->NextReplaySpeed();
+        RefreshReplay();
+    });
+    UIFactory::Place(speed, Vec2(0, 0), Vec2(360, 22), Vec2(340, 96));
+    replaySpeed = speed->GetObject()->GetInChildren<Text>();
+    // Saving the shown replay as an animated picture.
+    UIFactory::Place(Btn(replayScreen, "СОХРАНИТЬ", Btn3, Ink, 34, [this] { gm->SaveReplayGif(); }),
+                     Vec2(1, 0), Vec2(-380, 22), Vec2(300, 96));
+    UIFactory::Place(Btn(replayScreen, "ЗАКРЫТЬ", Lime, Black, 36, [this] { gm->StopReplay(); }),
+                     Vec2(1, 0), Vec2(-40, 22), Vec2(320, 96));
+}
+
+void UIManager::ShowReplay(bool on) {
+    replayScreen->GetObject()->SetActive(on);
+    hud->GetObject()->SetActive(!on);
+    if (on) {
+        pause->GetObject()->SetActive(false);
+        ClearPopups();
+        RefreshReplay();
+    }
+}
+
+void UIManager::RefreshReplay() {
+    if (!gm || !gm->HasReplay()) return;
+    replayAngle->SetText("КАМЕРА: " + gm->ReplayAngleName());
+    replaySpeed->SetText("СКОРОСТЬ: x" + Decimal2(gm->ReplaySpeed()));
+}
+
+}  // namespace tw

@@ -1,0 +1,122 @@
+// The executable against odd inputs a person or a script may hand it: device files, FIFOs and
+// folders as scripts, screenshot paths that are no files, frames too large for the GL context.
+// Each is one line on stderr and a non-zero exit, quickly, and nothing outside is touched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/File.h"
+#include "tests/support/GameProcess.h"
+#include "tests/support/TempDataDir.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameOutcome;
+using test::RunGame;
+
+class HostileInput : public DataDirTest {
+protected:
+    GameOutcome Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--fixed-dt", "0.02", "--data-dir", data.Dir(),
+                                   "--server-url", "https://127.0.0.1:9"});
+        return RunGame(args);
+    }
+    static void ExpectOneLine(const GameOutcome& r, int code, const std::string& has) {
+        EXPECT_EQ(r.ExitCode, code) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        EXPECT_NE(r.Err.find(has), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+};
+
+TEST_F(HostileInput, ScriptsMustBeRegularFilesOfSaneSize) {
+    ASSERT_EQ(::mkfifo(data.File("fifo").c_str(), 0600), 0);
+    fs::create_directory(data.File("folder"));
+    std::ofstream(data.File("huge.txt")) << std::string(size_t{2} << 20, '#');
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {data.File("fifo"), "not a regular file"},
+        {data.File("folder"), "a folder, not a file"},
+        {data.File("huge.txt"), "larger than 1048576 bytes"},
+        {data.File("missing.txt"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        GameOutcome r = Run({"--frames", "5", "--map", "0", "--script", path});
+        ExpectOneLine(r, 2, "cannot read the script '" + path + "': " + why);
+    }
+}
+
+TEST_F(HostileInput, ScreenshotPathsThatAreNoFilesAreLeftAlone) {
+    ASSERT_EQ(::mkfifo(data.File("fifo").c_str(), 0600), 0);
+    fs::create_directory(data.File("folder"));
+    std::ofstream(data.File("folder/mine")) << "mine";
+    for (const char* name : {"fifo", "folder", "missing/shot.png"}) {
+        SCOPED_TRACE(name);
+        GameOutcome r = Run({"--frames", "1", "--size", "32x32", "--screenshot", data.File(name)});
+        ExpectOneLine(r, 1, "cannot write the screenshot");
+    }
+    EXPECT_EQ(fs::status(data.File("fifo")).type(), fs::file_type::fifo);
+    std::string mine;
+    EXPECT_TRUE(ReadFile(data.File("folder/mine"), mine));
+    EXPECT_EQ(mine, "mine");
+}
+
+TEST_F(HostileInput, FramesTheContextCannotHoldAreRefusedWithItsLimit) {
+    const std::string png = data.File("big.png");
+    GameOutcome r = Run({"--frames", "2", "--size", "16384x16384", "--screenshot", png});
+    EXPECT_EQ(r.ExitCode, 2) << r.Err;
+    EXPECT_NE(r.Err.find("tumblewick: --size 16384x16384 does not fit this GL context (at most "),
+              std::string::npos)
+        << r.Err;
+    EXPECT_FALSE(fs::exists(png)) << "no black picture";
+}
+
+// Count of lines starting with prefix.
+int LinesStarting(const std::string& text, const std::string& prefix) {
+    int n = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (text.compare(at, prefix.size(), prefix) == 0) ++n;
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return n;
+}
+
+TEST_F(HostileInput, ADataFolderThatCannotHoldSavesIsSaidOnceAndTheRunGoesOn) {
+    std::ofstream(data.File("blocker")) << "a file where the folder should be";
+    const std::string script = std::string(TW_SOURCE_DIR) + "/scripts/track0.txt";
+    // The script finishes the track: its results are saved (and fail to be).
+    GameOutcome r = RunGame({"--headless", "--fixed-dt", "0.016666668", "--frames", "720", "--map",
+                             "0", "--script", script, "--data-dir", data.File("blocker/sub"),
+                             "--server-url", "https://127.0.0.1:9"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] cannot save progress in " + data.File("blocker/sub/") +
+                                       ": Not a directory; the game goes on without saving"),
+              1)
+        << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] "), 1) << r.Err;
+}
+
+TEST_F(HostileInput, DamagedPreferencesAreSaidOnceAndWhatChecksOutIsKept) {
+    // A store torn in the middle of its only line.
+    std::ofstream(data.File("prefs.txt"), std::ios::trunc) << "tumblewick-prefs 2\ntw_best_0=9";
+    GameOutcome r = Run({"--frames", "2"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] prefs.txt is damaged; kept aside as " + data.Dir() +
+                                       "prefs.txt.damaged-"),
+              1)
+        << r.Err;
+    EXPECT_EQ(LinesStarting(r.Err, "[Prefs] "), 1) << r.Err;
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,245 @@
+// The game played from its menu through the real SDL event path: clicks and fingers are
+// pushed as SDL events into a running game, as a window would deliver them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/Script.h"
+#include "engine/platform/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/GameInput.h"
+#include "game/core/MapInfo.h"
+#include "game/net/RemoteConfig.h"
+#include "game/progress/SaveData.h"
+#include "game/run/GameManager.h"
+#include "game/ui/HoldButton.h"
+#include "game/ui/UIManager.h"
+#include "tests/support/GameSession.h"
+
+namespace tw {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The visible button labelled text anywhere on the interface.
+RectTransform* ButtonNamed(GameSession& s, const std::string& text) {
+    RectTransform* rt = GameSession::Find(s.UI().Safe(), text);
+    return rt && rt->GetObject()->ActiveInHierarchy() ? rt : nullptr;
+}
+
+void ClickButton(GameSession& s, const std::string& text) {
+    RectTransform* rt = ButtonNamed(s, text);
+    ASSERT_TRUE(rt) << "no visible button " << text;
+    s.Click(rt);
+}
+
+bool Shown(GameSession& s, const std::string& screen) {
+    RectTransform* rt = s.UI().Screen(screen);
+    return rt && rt->GetObject()->ActiveInHierarchy();
+}
+
+class ScreensFlow : public ::testing::Test {
+protected:
+    GameSession s{1280, 720};
+};
+
+TEST_F(ScreensFlow, PlayFromAPlainStartOpensTheTutorialThenTrackSelectOnceItIsDone) {
+    EXPECT_EQ(s.Game().State, GameState::Menu);
+    EXPECT_TRUE(Shown(s, "Menu"));
+    ClickButton(s, "ИГРАТЬ");
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_EQ(s.Game().MapIndex, MapInfo::TutorialIndex);
+    EXPECT_TRUE(Shown(s, "HUD"));
+    EXPECT_FALSE(Shown(s, "Menu"));
+
+    ClickButton(s, "ПРОПУСТИТЬ");
+    EXPECT_TRUE(SaveData::TutorialDone());
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+    EXPECT_TRUE(Shown(s, "MapSelect"));
+    s.Back();
+    EXPECT_EQ(s.Game().State, GameState::Menu);
+
+    ClickButton(s, "ИГРАТЬ");
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+    RectTransform* card = GameSession::Find(s.UI().CardsRoot(), "Card0");
+    ASSERT_TRUE(card);
+    s.Click(card);
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_EQ(s.Game().MapIndex, 0);
+    EXPECT_TRUE(Shown(s, "HUD"));
+}
+
+TEST_F(ScreensFlow, ALockedCardDoesNothing) {
+    s.Game().GoToMapSelect();
+    s.Frame();
+    RectTransform* card = GameSession::Find(s.UI().CardsRoot(), "Card3");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(GameSession::Find(card, "Lock"));
+    s.Click(card);
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+}
+
+TEST_F(ScreensFlow, FingersOnAHoldControlKeepItHeldUntilTheLastLifts) {
+    s.Game().StartMap(0);
+    s.Frame();
+    HoldButton* tuck = s.UI().Hold(Ctl::Tuck);
+    ASSERT_TRUE(tuck);
+    Vec2 c = s.CentreOf(tuck->GetObject()->Get<RectTransform>());
+    s.FingerDown(1, c);
+    s.Frame();
+    EXPECT_TRUE(GameInput::Player.Get(Ctl::Tuck));
+    s.FingerDown(2, c + Vec2(20, 10));
+    s.Frame();
+    EXPECT_EQ(tuck->Pointers(), 2);
+    s.FingerUp(1, c);
+    s.Frame();
+    EXPECT_TRUE(GameInput::Player.Get(Ctl::Tuck)) << "one finger still on it";
+    // The remaining finger slides off: the control keeps it until it lifts.
+    s.FingerMove(2, Vec2(640, 360));
+    s.Frame();
+    EXPECT_TRUE(GameInput::Player.Get(Ctl::Tuck));
+    s.FingerUp(2, Vec2(640, 360));
+    s.Frame();
+    EXPECT_FALSE(GameInput::Player.Get(Ctl::Tuck));
+    EXPECT_EQ(tuck->Pointers(), 0);
+}
+
+TEST_F(ScreensFlow, PauseAndResumeWithTheButtonsAndBack) {
+    s.Game().StartMap(0);
+    s.Frame();
+    ClickButton(s, "II");
+    EXPECT_EQ(s.Game().State, GameState::Paused);
+    EXPECT_TRUE(Shown(s, "Pause"));
+    EXPECT_FALSE(Shown(s, "HUD"));
+    const double t = Time::GameTime;
+    s.Frames(10);
+    EXPECT_EQ(Time::GameTime, t) << "the simulation is frozen";
+    ClickButton(s, "ПРОДОЛЖИТЬ");
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_TRUE(Shown(s, "HUD"));
+
+    s.Back();
+    EXPECT_EQ(s.Game().State, GameState::Paused);
+    s.Back();
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+
+    s.FocusLost();
+    s.Frame();
+    EXPECT_EQ(s.Game().State, GameState::Paused) << "losing focus pauses";
+
+    ClickButton(s, "В МЕНЮ");
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+}
+
+TEST_F(ScreensFlow, BackFromEveryMenuState) {
+    bool quit = false;
+    GameManager::QuitHook = [&] { quit = true; };
+    ClickButton(s, "ПОМОЩЬ");
+    EXPECT_TRUE(Shown(s, "Help"));
+    s.Back();
+    EXPECT_FALSE(Shown(s, "Help"));
+    EXPECT_TRUE(Shown(s, "Menu"));
+    EXPECT_FALSE(quit) << "the first Back only closes the overlay";
+
+    ClickButton(s, "СКИНЫ");
+    EXPECT_TRUE(Shown(s, "Skins"));
+    EXPECT_FALSE(Shown(s, "Menu"));
+    s.Back();
+    EXPECT_TRUE(Shown(s, "Menu"));
+
+    ClickButton(s, "НАСТРОЙКИ");
+    EXPECT_TRUE(Shown(s, "Settings"));
+    s.Back();
+    EXPECT_FALSE(Shown(s, "Settings"));
+
+    ClickButton(s, "ЗАДАНИЯ");
+    EXPECT_TRUE(Shown(s, "Tasks"));
+    s.Back();
+    EXPECT_FALSE(Shown(s, "Tasks"));
+    EXPECT_FALSE(quit);
+
+    s.Back();
+    EXPECT_TRUE(quit) << "Back on the menu leaves the game";
+    GameManager::QuitHook = nullptr;
+}
+
+TEST_F(ScreensFlow, FinishingTrackZeroShowsItsStarsAndTheCardKeepsTheRecord) {
+    SaveData::SetTutorialDone(true);
+    s.Game().StartMap(0);
+    s.Frame();
+    ScriptParse parsed = ParseScript(ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt"));
+    ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
+    ScriptPlayer script(std::move(parsed.Steps));
+    const double start = Time::GameTime;
+    for (int i = 0; i < 60 * 20 && s.Game().State != GameState::Results; ++i) {
+        script.Feed(Time::GameTime - start);
+        s.Frame();
+    }
+    ASSERT_EQ(s.Game().State, GameState::Results);
+    EXPECT_TRUE(Shown(s, "Results"));
+    const int total = s.Game().Score.Total();
+    const int stars = MapInfo::All()[0].StarsFor(total);
+    EXPECT_GE(stars, 1);
+    EXPECT_EQ(s.Game().LastStars(), stars);
+    EXPECT_EQ(SaveData::Best(0), total);
+    EXPECT_EQ(SaveData::Stars(0), stars);
+
+    RectTransform* results = s.UI().Screen("Results");
+    // Earned stars pop in one after another; after a second all are shown.
+    s.Run(1.2f);
+    for (int k = 0; k < 3; ++k) {
+        RectTransform* holder = GameSession::Find(results, "StarHolder" + std::to_string(k));
+        ASSERT_TRUE(holder);
+        auto* star = GameSession::Find(holder, "Star")->GetObject()->Get<Image>();
+        const Color c = star->GetColor();
+        EXPECT_EQ(c.r == UIManager::StarOn.r && c.g == UIManager::StarOn.g, k < stars) << k;
+        EXPECT_NEAR(star->GetObject()->LocalScale().x, 1.0f, 1e-3f) << k;
+    }
+    EXPECT_TRUE(s.UI().NextButton()->Interactable());
+
+    s.Back();
+    EXPECT_EQ(s.Game().State, GameState::MapSelect);
+    RectTransform* card = GameSession::Find(s.UI().CardsRoot(), "Card0");
+    ASSERT_TRUE(card);
+    bool found = false;
+    std::vector<Text*> texts;
+    card->GetObject()->GetAllInChildren<Text>(texts);
+    for (Text* t : texts) found |= t->GetText() == "Рекорд: " + std::to_string(total);
+    EXPECT_TRUE(found) << "the card shows the record";
+    EXPECT_FALSE(GameSession::Find(s.UI().CardsRoot(), "Card1")->GetObject()->FindChild("Lock"))
+        << "the next track is open";
+}
+
+TEST_F(ScreensFlow, HostileRemoteTextsLeaveTheMenuReadableAndOpenNothing) {
+    std::string news(10000, 'x');
+    for (size_t i = 50; i < news.size(); i += 60) news[i] = ' ';
+    std::string json = R"({"news":")" + news + R"(<color=#B0FC0D><b><size=900>open \xff\xfe",)" +
+                       R"j("latestVersion":"9.9","apkUrl":"javascript:alert(1)",)j" +
+                       R"("updateMessage":"<color=#ZZZ>ОБНОВИ"})";
+    // Invalid UTF-8 goes through the document as raw bytes.
+    for (size_t p; (p = json.find("\\xff\\xfe")) != std::string::npos;)
+        json.replace(p, 8, "\xff\xfe");
+    RemoteConfig::Apply(json, false);
+    s.Game().GoToMenu();
+    std::vector<std::string> opened;
+    UIManager::OpenUrlHook = [&](const std::string& u) { opened.push_back(u); };
+    s.Frames(3);
+    EXPECT_TRUE(Shown(s, "Menu"));
+    RectTransform* update = GameSession::Find(s.UI().Screen("Menu"), "Update");
+    ASSERT_TRUE(update);
+    s.UI().OpenUpdateLink();
+    EXPECT_TRUE(opened.empty()) << "a javascript: link is never opened";
+    UIManager::OpenUrlHook = nullptr;
+    RemoteConfig::Apply("{}", false);
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,99 @@
+// Every screen drawn for real at a desktop's 1280×720, a 19.5:9 phone's 2340×1080 and a
+// 4:3 tablet's 1024×768; the pictures are kept as build/screen_<name>_<w>x<h>.png to be
+// looked at, and a few pixels are checked where the layout puts known colours.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/render/RenderTexture.h"
+#include "game/core/MapInfo.h"
+#include "game/progress/Missions.h"
+#include "game/progress/SaveData.h"
+#include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
+#include "tests/support/GameSession.h"
+
+namespace tw {
+namespace {
+
+struct Size {
+    int w, h;
+};
+
+class ScreensLook : public ::testing::TestWithParam<Size> {};
+
+// The colour at a screen pixel (origin top-left) of the last rendered frame.
+Color PixelAt(GameSession& s, Vec2 px) {
+    std::vector<uint8_t> rgba;
+    // The frame is read bottom row first.
+    if (!s.ReadFrame(rgba)) return Color(0, 0, 0, 0);
+    const int x = static_cast<int>(px.x), y = s.Height() - 1 - static_cast<int>(px.y);
+    const size_t i = (static_cast<size_t>(y) * s.Width() + x) * 4;
+    return Color(rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1);
+}
+
+bool Lime(Color c) {
+    return c.g > 0.8f && c.r > 0.5f && c.r < 0.85f && c.b < 0.3f;
+}
+
+TEST_P(ScreensLook, EveryScreenIsDrawn) {
+    const Size sz = GetParam();
+    GameSession s(sz.w, sz.h, true);
+    if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
+    // Something to show on the cards and task rows.
+    SaveData::Record(0, 1450, 3);
+    SaveData::Record(1, 800, 1);
+    Missions::SetProgress(Missions::All()[0], Missions::All()[0].Target);
+
+    const std::string tag = std::to_string(sz.w) + "x" + std::to_string(sz.h);
+    auto shot = [&](const std::string& name) {
+        s.Frames(4, 0.1f);  // panels fade in over a sixth of a second
+        EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_" + name + "_" + tag +
+                                 ".png"));
+    };
+
+    s.Game().GoToMenu();
+    shot("menu");
+    RectTransform* play = GameSession::Find(s.UI().Screen("Menu"), "ИГРАТЬ");
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(Lime(PixelAt(s, s.CentreOf(play) + Vec2(0, s.Height() * 0.03f))))
+        << "the play button is lime";
+
+    s.Game().GoToMapSelect();
+    shot("mapselect");
+    s.UI().ShowHelp();
+    shot("help");
+    s.UI().CloseOverlay();
+    s.Game().GoToMenu();
+    s.UI().ShowTasks();
+    shot("tasks");
+    s.UI().CloseOverlay();
+    s.UI().ShowSettings();
+    shot("settings");
+    s.UI().CloseOverlay();
+    s.UI().ShowSkins();
+    shot("skins");
+
+    s.Game().StartMap(0);
+    s.UI().Popup("Сальто вперёд\n+100", UIManager::Lime);
+    shot("hud");
+    s.Game().Pause();
+    shot("pause");
+    s.Game().StartMap(MapInfo::TutorialIndex);
+    shot("tutorial");
+    s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1, "Двойное сальто назад");
+    s.Frames(12, 0.1f);
+    shot("results");
+    s.UI().ShowReplay(true);
+    shot("replay");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensLook,
+                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,75 @@
+#pragma once
+// The whole game in this process as a start of the executable makes it: the game manager
+// with its interface over the menu's demo, driven frame by frame through the same SDL event
+// path a window uses. Mouse clicks and fingers are pushed as SDL events; with a picture size
+// the frames are also rendered offscreen and can be saved.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Loop.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Math.h"
+#include "tests/support/TempDataDir.h"
+
+namespace tw {
+
+class GameManager;
+class RectTransform;
+class UIManager;
+
+class GameSession {
+public:
+    /// A session of width × height pixels; render draws every frame offscreen.
+    GameSession(int width, int height, bool render = false);
+    ~GameSession();
+
+    GameManager& Game() const { return *gm; }
+    UIManager& UI() const;
+    const TempDataDir& Data() const { return data; }
+
+    void Frame(float dt = 1.0f / 60.0f);
+    void Frames(int n, float dt = 1.0f / 60.0f);
+    /// Real seconds of frames.
+    void Run(float seconds);
+
+    /// Screen pixel (origin top-left, as SDL reports) of an element's centre.
+    Vec2 CentreOf(const RectTransform* rt) const;
+    bool Visible(const RectTransform* rt) const;
+
+    // SDL events, delivered at the next frame.
+    void MouseDown(Vec2 px);
+    void MouseUp(Vec2 px);
+    /// Down, a frame, up, a frame.
+    void Click(Vec2 px);
+    void Click(const RectTransform* rt) { Click(CentreOf(rt)); }
+    void FingerDown(int finger, Vec2 px);
+    void FingerMove(int finger, Vec2 px);
+    void FingerUp(int finger, Vec2 px);
+    /// A key by its position and by what the layout makes of it (both, as SDL sends them).
+    void Key(int scancode, int keycode, bool down);
+    /// Escape down and up over two frames.
+    void Back();
+    void FocusLost();
+
+    bool Screenshot(const std::string& path);
+    /// The last rendered frame, RGBA, bottom row first.
+    bool ReadFrame(std::vector<uint8_t>& rgba);
+    bool Rendering() const { return window != nullptr; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+    /// The first element named name below root (depth first), or null.
+    static RectTransform* Find(const RectTransform* root, const std::string& name);
+
+private:
+    TempDataDir data;
+    int width, height;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderPipeline> pipeline;
+    std::unique_ptr<Loop> loop;
+    GameManager* gm = nullptr;
+};
+
+}  // namespace tw
