@@ -348,10 +348,14 @@ step("a finished track's record and the cached document survive a reload", async
   await page.setViewport(desktop);
   await page.waitForFunction(() => document.getElementById("canvas").width === 1280, { timeout: 15000 });
   await sleep(1500);
+  check((await probe(page)).state === 4, "the results went away at 1280x720");
   looksLikeTrack(await shot(page, "results-1280x720.png"), "results at 1280x720");
-  await page.setViewport({ width: 780, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  // A phone's pixels without its touch emulation: changing that would reload the page.
+  await page.setViewport({ width: 780, height: 360, deviceScaleFactor: 3 });
   await page.waitForFunction(() => document.getElementById("canvas").width === 2340, { timeout: 15000 });
   await sleep(3000);
+  const shown = await probe(page);
+  check(shown.state === 4 && shown.best0 === done.best0, `not the same results: ${JSON.stringify(shown)}`);
   looksLikeTrack(await shot(page, "results-2340x1080.png"), "results at 2340x1080");
   // The record's write is stored in IndexedDB by the sync that follows it.
   await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, {
