@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -141,7 +141,17 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     running = true;
     result = Result{};
     result.Path = target;
-    worker = std::thread([this] { Work(); });
+    try {
+        worker = std::thread([this] { Work(); });
+    } catch (const std::system_error& e) {
+        // No thread to be had (a process at its limit; the browser build has none): nothing
+        // is written and the partial file goes.
+        running = false;
+        file = nullptr;
+        EGifCloseFile(gif, &err);
+        std::filesystem::remove(partPath, ec);
+        return fail(std::string("cannot start the encoder: ") + e.what());
+    }
     return true;
 }
 
