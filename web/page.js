@@ -182,6 +182,11 @@
     },
   };
 
+  // The renderer needs WebGL 2; without it there is nothing to download.
+  if (!document.createElement("canvas").getContext("webgl2")) {
+    failed("этот браузер не умеет WebGL 2");
+    return;
+  }
   var script = document.createElement("script");
   script.src = "tumblewick.js";
   script.onerror = function () { failed("tumblewick.js"); };

@@ -208,6 +208,43 @@ const desktop = { width: 1280, height: 720 };
 const trackQuery = `?map=0&server=${encodeURIComponent(serverUrl)}`;
 let page;
 
+step("a progress bar fills while the code and data download", async () => {
+  page = await newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  // About 3 s for the page's few megabytes.
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false,
+    latency: 20,
+    downloadThroughput: 1.5e6,
+    uploadThroughput: 1e6,
+  });
+  await page.setViewport(desktop);
+  await page.goto(pageUrl + "?map=0", { waitUntil: "domcontentloaded" });
+  const seen = [];
+  const end = Date.now() + 30000;
+  for (;;) {
+    const s = await page.evaluate(() => ({
+      bar: parseFloat(document.getElementById("bar").style.width) || 0,
+      shown: !document.getElementById("loading").classList.contains("done"),
+      text: document.getElementById("status").textContent,
+    }));
+    if (!s.shown) break;
+    seen.push(s);
+    check(Date.now() < end, "the loading screen never went away");
+    await sleep(100);
+  }
+  const partial = seen.filter((s) => s.bar > 5 && s.bar < 95);
+  check(partial.length >= 3, `the bar did not fill step by step: ${JSON.stringify(seen.map((s) => s.bar))}`);
+  check(partial.every((s, i) => i === 0 || s.bar >= partial[i - 1].bar), "the bar went backwards");
+  check(/Загрузка… [0-9]+%/.test(partial[0].text), `status "${partial[0].text}"`);
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+  });
+  await cdp.detach();
+  await page.close();
+});
+
 step("a track opens and draws at 1280x720", async () => {
   page = await newPage();
   const t = await open(page, trackQuery, desktop);
