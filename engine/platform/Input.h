@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard and pointer state for one frame. The loop feeds it from SDL events; tests may feed
-// it directly. The device Back button arrives as Key::Escape.
+// it directly. The device Back button arrives as Key::Escape. Game controllers have their own
+// state (Gamepad), fed through the same frame start, events and clear.
 #include <array>
 #include <vector>
 

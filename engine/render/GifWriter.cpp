@@ -78,6 +78,7 @@ GifWriter::~GifWriter() {
     {
         std::lock_guard lock(mutex);
         ending = true;
+        aborting = true;
     }
     wake.notify_all();
     if (worker.joinable()) worker.join();
@@ -137,6 +138,7 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     delay = std::max(delayCs, 1);
     queue.clear();
     ending = false;
+    aborting = false;
     finished = false;
     running = true;
     result = Result{};
@@ -174,6 +176,17 @@ void GifWriter::End() {
     wake.notify_one();
 }
 
+void GifWriter::Abort() {
+    if (!running) return;
+    {
+        std::lock_guard lock(mutex);
+        ending = true;
+        aborting = true;
+        queue.clear();
+    }
+    wake.notify_one();
+}
+
 bool GifWriter::Poll(Result& out) {
     if (!running) return false;
     {
@@ -204,7 +217,7 @@ void GifWriter::Work() {
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return !queue.empty() || ending; });
-            if (queue.empty()) break;
+            if (queue.empty() || aborting) break;
             frame = std::move(queue.front());
             queue.pop_front();
         }
@@ -230,6 +243,10 @@ void GifWriter::Work() {
     int err = 0;
     if (EGifCloseFile(gif, &err) != GIF_OK && error.empty()) error = GifError(err);
     std::error_code ec;
+    {
+        std::lock_guard lock(mutex);
+        if (aborting && error.empty()) error = "abandoned";
+    }
     if (error.empty() && frames == 0) error = "no frames";
     if (error.empty()) {
         std::filesystem::rename(partPath, path, ec);

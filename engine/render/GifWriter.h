@@ -25,7 +25,7 @@ public:
     };
 
     GifWriter() = default;
-    /// Waits for the worker, which finishes the file with the frames it was given.
+    /// An export still running is abandoned.
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -40,6 +40,8 @@ public:
     void Add(std::vector<uint8_t> rgba);
     /// No more frames: the worker finishes the file.
     void End();
+    /// Gives the export up: the partial file is removed, the result reports the failure.
+    void Abort();
     /// Fills out once the export has finished (written or failed) and returns true, exactly
     /// once per export.
     bool Poll(Result& out);
@@ -60,6 +62,7 @@ private:
     std::condition_variable wake;
     std::deque<std::vector<uint8_t>> queue;
     bool ending = false;
+    bool aborting = false;
     bool finished = false;
     bool running = false;
     void* file = nullptr;  // GifFileType*, owned by the worker once started

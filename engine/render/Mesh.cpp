@@ -34,6 +34,17 @@ void Mesh::SetIndices(std::vector<uint32_t> v) {
     Touch();
 }
 
+void Mesh::SwapGeometry(std::vector<Vec3>& p, std::vector<Vec2>& uv, std::vector<Color>& c,
+                        std::vector<uint32_t>& idx) {
+    positions.swap(p);
+    uvs.swap(uv);
+    colors.swap(c);
+    indices.swap(idx);
+    normals.clear();
+    RecalculateBounds();
+    Touch();
+}
+
 void Mesh::Clear() {
     positions.clear();
     normals.clear();

@@ -31,6 +31,10 @@ public:
     /// Per-vertex colours; without them vertices read as white.
     void SetColors(std::vector<Color> v);
     void SetIndices(std::vector<uint32_t> v);
+    /// Trades these arrays for the mesh's own (normals are dropped): a dynamic mesh rebuilt
+    /// every frame this way keeps both sets of arrays at their size and allocates nothing.
+    void SwapGeometry(std::vector<Vec3>& positions, std::vector<Vec2>& uvs,
+                      std::vector<Color>& colors, std::vector<uint32_t>& indices);
     /// Clears everything (keeps the name).
     void Clear();
 

@@ -164,6 +164,19 @@ void Replay::Play(float dt) {
     Pose(times[Slot(0)] + std::min(playT, d));
 }
 
+void Replay::CopySamples(const Replay& from) {
+    if (&from == this) return;
+    Reserve(from.sized);
+    std::copy(from.times.begin(), from.times.end(), times.begin());
+    std::copy(from.trails.begin(), from.trails.end(), trails.begin());
+    std::copy(from.positions.begin(), from.positions.end(), positions.begin());
+    std::copy(from.rotations.begin(), from.rotations.end(), rotations.begin());
+    head = from.head;
+    count = from.count;
+    bones = from.bones;
+    lastSample = from.lastSample;
+}
+
 void Replay::Refresh() {
     if (playing && target && count >= 2) Pose(times[Slot(0)] + std::min(playT, Duration()));
 }

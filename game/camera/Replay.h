@@ -34,6 +34,8 @@ public:
         /// The clock the trails age on (none: game time) and forgetting their points.
         virtual void SetTrailClock(std::optional<double> now) = 0;
         virtual void ClearTrails() = 0;
+        /// Trails not drawn at all (pictures of another moment than the screen's).
+        virtual void HideTrails(bool hidden) = 0;
     };
 
     /// One recorded frame, as stored in the ring.
@@ -109,6 +111,10 @@ public:
     /// pos[i], rot[i] for i below n; the torso-based focus; the trail flag. False when fewer
     /// than two samples exist.
     bool PoseAt(double t, int n, Vec3* pos, Quat* rot, Vec3& focusOut, bool& trail) const;
+
+    /// Takes over every sample of `from` (playback state and settings stay); reuses this
+    /// ring's memory when the bone counts agree.
+    void CopySamples(const Replay& from);
 
     /// Poses the figure at the current play time again (someone else posed it meanwhile).
     void Refresh();

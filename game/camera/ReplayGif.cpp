@@ -29,6 +29,8 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     if (!writer.Begin(path, Width, Height, 100 / Fps, error)) return false;
 
     replay = &r;
+    if (!clip) clip = std::make_unique<Replay>();
+    clip->CopySamples(r);
     figure = f;
     done = std::move(cb);
     start = r.At(0).T;
@@ -50,7 +52,7 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
 
 void ReplayGif::Fail(const std::string& error) {
     capturing = false;
-    writer.End();
+    writer.Abort();
     // The writer's own result is replaced: the export stopped short.
     GifWriter::Result res = writer.Wait();
     res.Ok = false;
@@ -61,19 +63,18 @@ void ReplayGif::Fail(const std::string& error) {
 }
 
 bool ReplayGif::Capture(std::string& error) {
-    Replay* r = replay.Get();
     Camera* cam = Camera::Main();
-    if (!r || r->Count() < 2 || !figure || !cam) {
+    const int n = figure ? figure->BoneCount() : 0;
+    if (n == 0 || !cam) {
         error = "the replay went away while saving";
         return false;
     }
-    const int n = figure->BoneCount();
     pos.resize(n);
     rot.resize(n);
     Vec3 focus;
     bool trail = false;
     const double t = start + static_cast<double>(taken) / Fps;
-    if (!r->PoseAt(t, n, pos.data(), rot.data(), focus, trail)) {
+    if (!clip->PoseAt(t, n, pos.data(), rot.data(), focus, trail)) {
         error = "the replay went away while saving";
         return false;
     }
@@ -95,12 +96,15 @@ bool ReplayGif::Capture(std::string& error) {
     const float keepFov = cam->FieldOfView;
     co->SetPositionAndRotation(camPos, camRot);
     cam->FieldOfView = camFov;
+    // The ribbons belong to the screen's moment, not to this picture's.
+    figure->HideTrails(true);
     pipeline->Render(*GetObject()->GetScene(), *frame);
+    figure->HideTrails(false);
     co->SetPositionAndRotation(keepPos, keepRot);
     cam->FieldOfView = keepFov;
     // The replay on screen shows its own moment again; a live figure follows its bodies
     // again in its own late update.
-    if (r->Playing()) r->Refresh();
+    if (Replay* r = replay.Get(); r && r->Playing()) r->Refresh();
 
     std::vector<uint8_t> rgba;
     if (!frame->ReadPixels(rgba)) {

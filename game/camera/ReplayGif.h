@@ -49,7 +49,10 @@ private:
     bool Capture(std::string& error);
     void Fail(const std::string& error);
 
+    /// The screen's replay, posed again after each picture while it plays.
     Ref<Replay> replay;
+    /// The samples being saved, copied at the start: play going on meanwhile changes nothing.
+    std::unique_ptr<Replay> clip;
     Replay::Figure* figure = nullptr;
     Done done;
     GifWriter writer;

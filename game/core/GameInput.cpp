@@ -24,6 +24,7 @@ void GameInput::Tick() {
             anyHeld = anyHeld || Input::Held(k);
             if (Input::WentDown(k)) Player.Bump(c);
         }
+        anyHeld = TickPad(c) || anyHeld;
         Player.Held[c] = ui[c] || anyHeld;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "engine/platform/Time.h"
 #include "game/core/MapInfo.h"
-#include "game/fx/Sfx.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/world/Level.h"
 #include "game/world/Trampoline.h"
@@ -87,7 +86,6 @@ void Tutorial::AimAtFinish() {
 
 void Tutorial::Complete() {
     if (advanceAt > 0) return;
-    if (Sfx::I) Sfx::I->Ding(1.1f + 0.06f * static_cast<float>(step));
     if (score) score->Popup.Invoke(Praise, ScoreSystem::Green);
     StepDone.Invoke(step);
     advanceAt = Time::RealTime + AdvanceDelay;

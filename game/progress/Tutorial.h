@@ -45,12 +45,15 @@ public:
     static constexpr float AdvanceDelay = 1.1f;
     /// Height of the finish platform's top above the trampoline's take-off, for the throw.
     static constexpr float FinishRise = 0.6f;
+    /// Pitch of the ding for lesson `index`.
+    static float DingPitch(int index) { return 1.1f + 0.06f * static_cast<float>(index); }
     /// The praise after each goal.
     static constexpr const char* Praise = "ОТЛИЧНО!";
 
     /// A lesson appears: index, total, text, the control to highlight.
     Event<int, int, const std::string&, std::optional<Ctl>> StepShown;
-    /// The lesson's goal was met: index. The box shows the praise until the next lesson.
+    /// The lesson's goal was met: index. The box shows the praise until the next lesson; the
+    /// run flow rings the ding, a little higher with each lesson (DingPitch).
     Event<int> StepDone;
     /// The box goes away.
     Event<> Hidden;

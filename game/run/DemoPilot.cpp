@@ -107,7 +107,6 @@ void DemoPilot::Update() {
     lastY = p->Com().y;
     if (!decided) return;
     Fly(*p);
-    if (vy < -0.95f * bounceVy) decided = false;
 }
 
 void DemoPilot::Decide(const PlayerController& p) {

@@ -69,8 +69,7 @@ private:
     float bedY = 0;
     /// Where on the bed the flight should come down.
     float aimX = 0;
-    /// Somersault holds: how long the shape is held, and how much it drifts per second of
-    /// flight left after it starts.
+    /// How long the somersault's shape is held, as planned, and so far.
     float holdTime = 0;
     float trickTime = 0;
     /// Torso angle (degrees from upright, signed) at the decision, and the flight's

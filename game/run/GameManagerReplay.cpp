@@ -11,6 +11,7 @@
 #include "game/camera/Replay.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
+#include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/Tutorial.h"
 #include "game/run/GameManager.h"
@@ -31,6 +32,9 @@ void GameManager::CreateReplayAndTutorial() {
 
     Tut = GetObject()->Add<Tutorial>();
     Tut->Init(&Score, PlayerController::Bounced, PlayerController::TrickDone);
+    Tut->StepDone.Add([](int step) {
+        if (Sfx::I) Sfx::I->Ding(Tutorial::DingPitch(step));
+    });
 }
 
 void GameManager::UnloadReplayAndTutorial() {

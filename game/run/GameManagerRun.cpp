@@ -2,6 +2,7 @@
 // timers, the Back key and the results.
 #include <algorithm>
 
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
@@ -223,7 +224,7 @@ void GameManager::Update() {
             }
         }
     }
-    if (Input::WentDown(Key::Escape)) Back();
+    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack)) Back();
     CheckFallen();
 }
 

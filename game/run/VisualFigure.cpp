@@ -1,5 +1,7 @@
 #include "game/run/VisualFigure.h"
 
+#include "engine/particles/TrailRenderer.h"
+
 namespace tw {
 
 int VisualFigure::BoneCount() const {
@@ -19,6 +21,10 @@ void VisualFigure::SetPlayback(bool on) {
 }
 void VisualFigure::SetTrailClock(std::optional<double> now) {
     if (visual) visual->SetTrailClock(now);
+}
+void VisualFigure::HideTrails(bool hidden) {
+    if (!visual) return;
+    for (TrailRenderer* t : visual->Trails()) t->SetEnabled(!hidden);
 }
 void VisualFigure::ClearTrails() {
     if (visual) visual->ClearTrails();

@@ -19,6 +19,7 @@ public:
     void SetPlayback(bool on) override;
     void SetTrailClock(std::optional<double> now) override;
     void ClearTrails() override;
+    void HideTrails(bool hidden) override;
 
 private:
     Ref<PlayerVisual> visual;

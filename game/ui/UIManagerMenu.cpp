@@ -30,20 +30,6 @@ Button* PlainButton(Image* img, std::function<void()> onClick) {
     return b;
 }
 
-std::string NewsLines(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void UIManager::BuildMenu() {
@@ -142,7 +128,7 @@ void UIManager::RefreshMenu() {
 void UIManager::RefreshRemote() {
     const RemoteConfigData& c = RemoteConfig::Current();
     newsBox->GetObject()->SetActive(!c.news.empty());
-    newsText->SetText(NewsLines(c.news));
+    newsText->SetText(RemoteConfig::LineBreaks(c.news));
     const bool update = RemoteConfig::UpdateAvailable(AppVersion);
     updateBox->GetObject()->SetActive(update);
     updateText->SetText(!c.updateMessage.empty()

@@ -21,22 +21,23 @@ void FreeRunner::Kill(const Chunk& c) {
     }
 }
 
-void FreeRunner::Restart() {
-    // The old chunks leave play at once (inactive: no colliders, nothing drawn); their trees
-    // are destroyed a few per frame so that one frame never tears down the whole course.
-    for (Chunk& c : chunks) {
-        if (Object* o = c.T.Get(); o && !o->IsDestroying()) {
-            o->SetActive(false);
-            dropping.push_back(c);
-        }
+void FreeRunner::Retire(const Chunk& c) {
+    if (Object* o = c.T.Get(); o && !o->IsDestroying()) {
+        o->SetActive(false);
+        dropping.push_back(c);
     }
+}
+
+void FreeRunner::Restart() {
+    for (const Chunk& c : chunks) Retire(c);
     chunks.clear();
     nextX = StartX;
     index = 0;
 }
 
 void FreeRunner::Update() {
-    // Leftovers of an abandoned course first, whatever else happens this frame.
+    // Chunks out of play (inactive: no colliders, nothing drawn) are destroyed a few per frame,
+    // so that no frame tears down a whole stretch of course at once.
     int killed = 0;
     while (!dropping.empty() && killed < MaxKillPerFrame) {
         Kill(dropping.back());
@@ -62,7 +63,12 @@ void FreeRunner::Update() {
     // The checkpoint term keeps the chunk under the respawn point while the athlete is ahead.
     const float limit = std::min(px, level->Checkpoint.x) - Behind;
     while (!chunks.empty() && chunks.front().X1 < limit) {
-        Kill(chunks.front());
+        if (killed < MaxKillPerFrame) {
+            Kill(chunks.front());
+            ++killed;
+        } else {
+            Retire(chunks.front());  // a long stretch left at once: the rest go later
+        }
         chunks.erase(chunks.begin());
     }
 }

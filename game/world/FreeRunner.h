@@ -30,7 +30,8 @@ public:
     static constexpr float Behind = 50;
     /// Growth per frame is capped: each chunk is a few dozen scene objects.
     static constexpr int MaxGrowPerFrame = 4;
-    /// Whole-course restarts drop the old chunks a few per frame, not all in one.
+    /// Chunks destroyed per frame at most; more left behind at once (a restart, a checkpoint
+    /// catching up) leave play at once and are destroyed over the next frames.
     static constexpr int MaxKillPerFrame = 2;
 
     /// The current athlete's centre of mass; nothing when there is no athlete (the run flow
@@ -42,7 +43,7 @@ public:
     /// The next chunk's number.
     int NextIndex() const { return index; }
     const std::vector<Chunk>& Chunks() const { return chunks; }
-    /// Chunks of an abandoned course still waiting to be destroyed.
+    /// Chunks out of play still waiting to be destroyed.
     int Dropping() const { return static_cast<int>(dropping.size()); }
 
     void Awake() override;
@@ -50,6 +51,8 @@ public:
 
 private:
     void Kill(const Chunk& c);
+    /// Out of play now, destroyed in a later frame.
+    void Retire(const Chunk& c);
     /// The athlete went back before the course: forget it and grow it again from chunk 0.
     void Restart();
 

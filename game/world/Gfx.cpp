@@ -2,6 +2,7 @@
 
 #include <glm/gtc/noise.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,12 @@ std::shared_ptr<Material> Gfx::Mat(Color c, float glow) {
     Key key{c.r, c.g, c.b, c.a, glow};
     auto it = cache.find(key);
     if (it != cache.end() && it->second) return it->second;
+    // Scenery draws colours at random, so an endless course would keep adding materials:
+    // those nothing uses any more are let go whenever the cache has doubled.
+    if (cache.size() >= pruneAt) {
+        std::erase_if(cache, [](const auto& e) { return !e.second || e.second.use_count() == 1; });
+        pruneAt = std::max(MinPrune, 2 * cache.size());
+    }
     auto m = NewMat();
     m->SetColor(c);
     if (m->HasProperty("_Emission")) m->SetColor("_Emission", c * glow);

@@ -21,7 +21,7 @@ public:
     static Shader* Stylized();
     /// A fresh material with the stylised shader, or a copy of the fallback template.
     static std::shared_ptr<Material> NewMat();
-    /// The shared material of this exact colour and glow.
+    /// The shared material of this exact colour and glow, while anything still uses it.
     static std::shared_ptr<Material> Mat(Color c, float glow = 0.0f);
     /// A new, uncached textured material (ground strips).
     static std::shared_ptr<Material> TexMat(Color c, std::shared_ptr<Texture2D> tex, Vec2 tiling);
@@ -44,6 +44,8 @@ public:
 private:
     using Key = std::tuple<float, float, float, float, float>;
     static inline std::map<Key, std::shared_ptr<Material>> cache;
+    static constexpr size_t MinPrune = 1024;
+    static inline size_t pruneAt = MinPrune;
     static inline std::shared_ptr<Material> fallbackBase;
     static inline std::shared_ptr<Texture2D> groundTex;
     static inline Shader* stylized = nullptr;

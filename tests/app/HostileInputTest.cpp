@@ -2,7 +2,9 @@
 // folders as scripts, screenshot paths that are no files, frames too large for the GL context.
 // Each is one line on stderr and a non-zero exit, quickly, and nothing outside is touched.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <sstream>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +32,12 @@ protected:
     }
     static void ExpectOneLine(const GameOutcome& r, int code, const std::string& has) {
         EXPECT_EQ(r.ExitCode, code) << r.Err;
-        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        // The remote document's fetch may fail within the run's frames and say so too.
+        int lines = 0;
+        std::istringstream in(r.Err);
+        for (std::string line; std::getline(in, line);)
+            lines += line.rfind("[RemoteConfig]", 0) != 0;
+        EXPECT_EQ(lines, 1) << r.Err;
         EXPECT_NE(r.Err.find(has), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
     }
@@ -67,6 +74,33 @@ TEST_F(HostileInput, ScreenshotPathsThatAreNoFilesAreLeftAlone) {
     std::string mine;
     EXPECT_TRUE(ReadFile(data.File("folder/mine"), mine));
     EXPECT_EQ(mine, "mine");
+}
+
+TEST_F(HostileInput, ReportsGoToFilesOrPipesAndNeverWaitOrClobber) {
+    ASSERT_EQ(::mkfifo(data.File("fifo").c_str(), 0600), 0);  // nobody reads it
+    fs::create_directory(data.File("folder"));
+    const std::pair<std::string, std::string> cases[] = {
+        {data.File("fifo"), "No such device or address"},
+        {data.File("folder"), "a folder is in the way"},
+        {data.File("missing/report.json"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        GameOutcome r = Run({"--frames", "2", "--map", "0", "--report", path});
+        ExpectOneLine(r, 1, "cannot write the report '" + path + "': " + why);
+    }
+    EXPECT_EQ(fs::status(data.File("fifo")).type(), fs::file_type::fifo);
+
+    // A file is replaced whole; nothing else is left beside it.
+    std::ofstream(data.File("report.json")) << "old";
+    GameOutcome r = Run({"--frames", "2", "--map", "0", "--report", data.File("report.json")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::string text;
+    ASSERT_TRUE(ReadFile(data.File("report.json"), text));
+    EXPECT_NE(text.find("\"map\":0,"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+    for (const auto& e : fs::directory_iterator(data.Dir()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
 }
 
 TEST_F(HostileInput, FramesTheContextCannotHoldAreRefusedWithItsLimit) {

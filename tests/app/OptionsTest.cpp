@@ -32,6 +32,7 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_TRUE(ParseOptions({"-h"}).options.help);
     EXPECT_DOUBLE_EQ(*ParseOptions({"--fixed-dt", "1"}).options.fixedDt, 1.0);
     EXPECT_EQ(ParseOptions({"--frames", "1", "--frames", "7"}).options.frames, 7);
+    EXPECT_EQ(ParseOptions({"--map", "0", "--replay-gif", "a.gif"}).options.replayGif, "a.gif");
 }
 
 TEST(OptionsTest, WrongCommandLinesGiveOneLineNamingTheProblem) {
@@ -64,6 +65,9 @@ TEST(OptionsTest, WrongCommandLinesGiveOneLineNamingTheProblem) {
         // A good option does not excuse a bad one, --help included.
         {{"--help", "--bogus"}, "--bogus"},
         {{"--headless", "--frames", "5", "--fixed-dt"}, "--fixed-dt"},
+        {{"--map", "0", "--replay-gif"}, "--replay-gif"},
+        {{"--map", "0", "--replay-gif", ""}, "--replay-gif"},
+        {{"--replay-gif", "a.gif"}, "--map"},  // the replay of which track?
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -89,7 +93,8 @@ TEST(OptionsTest, ControlCharactersInArgumentsNeverReachTheTerminal) {
 
 TEST(OptionsTest, UsageListsEveryOption) {
     const std::string u = Usage();
-    for (const char* opt : {"--help", "--headless", "--frames", "--fixed-dt", "--data-dir"})
+    for (const char* opt :
+         {"--help", "--headless", "--frames", "--fixed-dt", "--data-dir", "--replay-gif"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

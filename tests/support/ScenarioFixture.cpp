@@ -9,11 +9,11 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameInput.h"
-#include "game/run/GameManager.h"
 #include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/progress/Skins.h"
+#include "game/run/GameManager.h"
 #include "game/world/Bar.h"
 #include "game/world/Gfx.h"
 #include "game/world/Level.h"
@@ -48,7 +48,8 @@ ScenarioFixture::ScenarioFixture() {
 ScenarioFixture::~ScenarioFixture() {
     PlayerController::TrickDone.Remove(trickToken);
     PlayerController::Bounced.Remove(bounceToken);
-    if (manager) manager->Score.Popup.Remove(popupToken);
+    // A test may have destroyed the game manager itself.
+    if (manager && GameManager::I == manager) manager->Score.Popup.Remove(popupToken);
     GameInput::Reset();
 }
 
@@ -247,6 +248,7 @@ void ScenarioFixture::Play(const std::string& scriptText) {
 
 void ScenarioFixture::Step(int frames) {
     for (int i = 0; i < frames; ++i) {
+        if (EachFrame) EachFrame();
         if (script) script->Feed(Time::GameTime - scriptStart);
         loop.Frame(FrameDt);
         for (Ctl c : lift) GameInput::UiPress(c, false);

@@ -70,6 +70,8 @@ protected:
     /// Runs until pred holds (checked after every frame) or maxSeconds pass; true when it held.
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds);
     static constexpr float FrameDt = 1.0f / 60.0f;
+    /// Runs at the start of every frame, before the loop's (a device feeding Input, say).
+    std::function<void()> EachFrame;
 
     // --- what the player sees ---
     /// Every score popup's text, in order.

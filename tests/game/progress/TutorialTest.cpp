@@ -119,8 +119,11 @@ TrickResult Trick(int flips, bool back, int halfTwists, bool star = false) {
 }
 
 TEST_F(TutorialScenario, EveryLessonPlayedThroughLandsOnTheFinish) {
+    // A first "play" from the menu leads to the tutorial track and its first lesson.
     ASSERT_FALSE(SaveData::TutorialDone());
-    Manager().StartMap(MapInfo::TutorialIndex);
+    Manager().Play();
+    ASSERT_EQ(Manager().MapIndex, MapInfo::TutorialIndex);
+    ASSERT_EQ(Manager().State, GameState::Playing);
     ASSERT_TRUE(tut->Active());
     Trampoline* tramp = CurrentTrackTramp();
     ASSERT_NE(tramp, nullptr);
@@ -138,8 +141,9 @@ TEST_F(TutorialScenario, EveryLessonPlayedThroughLandsOnTheFinish) {
     }
     EXPECT_EQ(Done, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(std::count(Popups.begin(), Popups.end(), "ОТЛИЧНО!"), 6);
-    EXPECT_EQ(Tricks, (std::vector<std::string>{"Сальто вперёд", "Сальто назад прогнувшись",
-                                                "Пируэт x2", "Звёздочка"}));
+    // The arch lesson's back somersault is the plain one the lesson names.
+    EXPECT_EQ(Tricks, (std::vector<std::string>{"Сальто вперёд", "Сальто назад", "Пируэт x2",
+                                                "Звёздочка"}));
 
     // The last lesson threw him from the centring trampoline onto the flag's platform.
     EXPECT_FALSE(tramp->CenterPull);

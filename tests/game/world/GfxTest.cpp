@@ -39,6 +39,24 @@ TEST_F(GfxTest, MaterialsAreSharedPerColourAndGlow) {
     EXPECT_EQ(MatOf(a)->GetColor("_Emission"), Color(0, 0, 0, 0)) << "glow 0: black, clear";
 }
 
+// An endless course draws ever new scenery colours: materials nothing uses any more must not
+// pile up, while those in use stay shared.
+TEST_F(GfxTest, MaterialsNoLongerUsedAreLetGo) {
+    Object* root = GetScene().Create("Root");
+    const Color kept = Gfx::Hex("#3E9E4A");
+    Object* keeper = Gfx::Prim(PrimitiveType::Cube, root, Vec3(0), Vec3(1), kept);
+    for (int round = 0; round < 20; ++round) {
+        Object* batch = GetScene().Create("Batch", root);
+        for (int i = 0; i < 500; ++i)
+            Gfx::Prim(PrimitiveType::Sphere, batch, Vec3(0), Vec3(1),
+                      Color(round / 20.0f, i / 500.0f, 0.5f, 1));
+        GetScene().DestroyImmediate(batch);
+    }
+    EXPECT_LT(Gfx::CachedCount(), 3000u) << "ten thousand colours came and went";
+    Object* again = Gfx::Prim(PrimitiveType::Cube, root, Vec3(0), Vec3(1), kept);
+    EXPECT_EQ(MatOf(again), MatOf(keeper)) << "a material still in use is still shared";
+}
+
 TEST_F(GfxTest, PrimPlacementShadowsAndColliders) {
     Object* root = GetScene().Create("Root");
     root->SetPosition({10, 0, 0});

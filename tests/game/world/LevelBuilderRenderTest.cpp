@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/GameShaders.h"
+#include "game/world/FreeRunner.h"
 #include "game/world/Level.h"
 #include "game/world/LevelBuilder.h"
 
@@ -152,6 +153,41 @@ TEST_F(LevelRenderTest, EveryTrackDrawsItsStartAndItsCourse) {
         Take({20, 6, -42}, {20, 3, 0}, "level_" + tag + "_course.png");
         scene.DestroyImmediate(l->GetObject());
     }
+}
+
+// Free mode's course is streamed: far along it, the chunks around the athlete are drawn just
+// as the first ones are (free_course_start.png, free_course_far.png).
+TEST_F(LevelRenderTest, FreeModeDrawsItsStreamedCourse) {
+    Level* l = LevelBuilder::Build(MapInfo::FreeIndex);
+    ASSERT_NE(l, nullptr);
+    ApplyLook(*l->Info);
+    FreeRunner* runner = l->Get<FreeRunner>();
+    ASSERT_NE(runner, nullptr);
+    float x = 0.5f;
+    runner->AthleteCom = [&x]() -> std::optional<Vec3> { return Vec3(x, 1, 0); };
+    for (const auto& [at, png] :
+         {std::pair{0.5f, "free_course_start.png"}, std::pair{400.0f, "free_course_far.png"}}) {
+        SCOPED_TRACE(png);
+        while (x < at) {
+            x = std::min(x + 5, at);
+            l->Checkpoint.x = x;
+            runner->Update();
+            scene.FlushDestroyed();
+        }
+        runner->Update();
+        const Vec3 eye(x + 10, 4, -18), target(x + 10, 2, 0);
+        Shot course = Take(eye, target, png);
+        for (const auto& c : runner->Chunks()) c.T.Get()->SetActive(false);
+        Shot bare = Take(eye, target, "");
+        for (const auto& c : runner->Chunks()) c.T.Get()->SetActive(true);
+        // Apparatus, fences, trees and flowers cover a good part of the view.
+        int changed = 0, total = 0;
+        for (int py = 0; py < course.height; py += 8)
+            for (int px = 0; px < course.width; px += 8, ++total)
+                changed += Gap(course.At(px, py), bare.At(px, py)) > 0.1f;
+        EXPECT_GT(changed, total / 5);
+    }
+    scene.DestroyImmediate(l->GetObject());
 }
 
 }  // namespace

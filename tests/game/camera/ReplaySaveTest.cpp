@@ -1,0 +1,177 @@
+// Saving the replay from the replay screen: the export runs beside the playback, frame by
+// frame, leaves the picture on screen alone, and reports its file when done.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Object.h"
+#include "game/athlete/PlayerVisual.h"
+#include "game/camera/Replay.h"
+#include "game/camera/ReplayGif.h"
+#include "game/fx/GameShaders.h"
+#include "game/run/GameManager.h"
+#include "tests/support/ScenarioFixture.h"
+
+namespace tw {
+namespace {
+
+Window* GlWindow() {
+    static std::unique_ptr<Window> w = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowOptions o;
+        o.Width = 160;
+        o.Height = 90;
+        o.Hidden = true;
+        return Window::Open(o);
+    }();
+    return w.get();
+}
+
+class ReplaySave : public ScenarioFixture {
+protected:
+    void SetUp() override {
+        if (!GlWindow()) GTEST_SKIP() << "no GLES 3 context";
+        RegisterGameShaders();
+        Track(0);
+        Start();
+        std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        Play(s.str());
+        Run(4.0f);
+        Manager().StartReplay();
+        ASSERT_EQ(Manager().State, GameState::Replay);
+    }
+    std::string Path(const char* name) const {
+        return ::testing::TempDir() + "tw_" + std::to_string(getpid()) + "_" + name;
+    }
+};
+
+TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
+    Replay* replay = Manager().ReplayCtl;
+    ReplayGif* gif = Manager().ReplayExport();
+    const std::string path = Path("replay.gif");
+    int calls = 0;
+    GifWriter::Result result;
+    std::string error;
+    ASSERT_TRUE(Manager().SaveReplay(
+        path,
+        [&](const GifWriter::Result& r) {
+            ++calls;
+            result = r;
+        },
+        &error))
+        << error;
+    // A second save while one runs is refused and never reported.
+    EXPECT_FALSE(Manager().SaveReplay(Path("second.gif"), [&](const GifWriter::Result&) {
+        ADD_FAILURE() << "the refused save reported";
+    }));
+    const int total = gif->FramesTotal();
+    EXPECT_EQ(total, static_cast<int>(std::ceil(replay->Duration() * 25 - 1e-3f)));
+
+    // Every frame takes one picture; the replay on screen plays on undisturbed: the figure
+    // shows the replay's own moment and the camera stays where the replay camera put it.
+    Object* cam = Manager().Cam->GetObject();
+    int frames = 0;
+    Vec3 lastCam = cam->Position();
+    while (calls == 0 && frames < 2000) {
+        const int before = gif->FramesTaken();
+        Step();
+        ++frames;
+        if (gif->FramesTaken() < total) {
+            EXPECT_EQ(gif->FramesTaken(), before + 1);
+        }
+        Vec3 focus;
+        bool trail;
+        Vec3 pos[11];
+        Quat rot[11];
+        ASSERT_TRUE(replay->PoseAt(
+            replay->At(0).T + std::min<double>(replay->PlayTime(), replay->Duration()), 11, pos,
+            rot, focus, trail));
+        PlayerVisual* v = Player()->Visual();
+        EXPECT_LT(glm::distance(v->BoneVis(1)->Position(), pos[1]), 1e-4f);
+        EXPECT_LT(glm::distance(replay->Focus(), focus), 1e-4f);
+        // The export frames its pictures from 5 m off the focus; the screen's camera glides.
+        EXPECT_LT(glm::distance(cam->Position(), lastCam), 0.5f);
+        lastCam = cam->Position();
+        EXPECT_GE(Manager().Cam->FieldOfView, 40.0f - 1e-3f);
+    }
+    EXPECT_GE(frames, total);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Path, path);
+    EXPECT_EQ(result.Frames, total);
+    EXPECT_EQ(Manager().State, GameState::Replay);
+
+    // The file is a complete animation of that many 480×270 pictures.
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK);
+    EXPECT_EQ(g->SWidth, 480);
+    EXPECT_EQ(g->SHeight, 270);
+    EXPECT_EQ(g->ImageCount, total);
+    DGifCloseFile(g, &err);
+    std::filesystem::remove(path);
+}
+
+TEST_F(ReplaySave, AFileThatCannotBeMadeFailsAtOnceAndTheTrackGoesOn) {
+    std::string error;
+    bool reported = false;
+    EXPECT_FALSE(Manager().SaveReplay(
+        "/nonexistent-folder/replay.gif", [&](const GifWriter::Result&) { reported = true; },
+        &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(Manager().ReplayExport()->Busy());
+    Step(3);
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(Manager().State, GameState::Replay);
+}
+
+TEST_F(ReplaySave, PlayGoingOnMeanwhileLeavesTheSavedSecondsAlone) {
+    const std::string path = Path("resumed.gif");
+    GifWriter::Result result;
+    int calls = 0;
+    ASSERT_TRUE(Manager().SaveReplay(path, [&](const GifWriter::Result& r) {
+        ++calls;
+        result = r;
+    }));
+    const int total = Manager().ReplayExport()->FramesTotal();
+    Step(10);
+    Manager().StopReplay();
+    ASSERT_EQ(Manager().State, GameState::Playing);
+    RunUntil([&] { return calls > 0; }, 20);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Frames, total);
+    std::filesystem::remove(path);
+}
+
+TEST_F(ReplaySave, LeavingTheTrackMidwayReportsTheFailure) {
+    const std::string path = Path("left.gif");
+    GifWriter::Result result;
+    int calls = 0;
+    ASSERT_TRUE(Manager().SaveReplay(path, [&](const GifWriter::Result& r) {
+        ++calls;
+        result = r;
+    }));
+    Step(5);
+    Manager().GoToMenu();
+    Step(5);
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, "the replay went away while saving");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+}  // namespace
+}  // namespace tw
