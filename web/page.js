@@ -168,6 +168,21 @@
   }
   window.addEventListener("touchend", takeScreen, true);
 
+  // The game keeps the screen awake while it is shown (asked again whenever the page comes
+  // back, as browsers drop the lock when it is hidden).
+  var wakeLock = null;
+  function keepAwake() {
+    if (!navigator.wakeLock || wakeLock || document.visibilityState !== "visible") return;
+    navigator.wakeLock.request("screen")
+      .then(function (lock) {
+        wakeLock = lock;
+        lock.addEventListener("release", function () { wakeLock = null; });
+      })
+      .catch(function () {});
+  }
+  document.addEventListener("visibilitychange", keepAwake);
+  window.addEventListener("pointerdown", keepAwake, true);
+
   // No long-press menu or page scroll under the hold controls.
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
   document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
