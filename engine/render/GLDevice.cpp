@@ -160,7 +160,8 @@ GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
     const auto& uv = mesh.UVs();
     const auto& col = mesh.Colors();
     size_t n = pos.size();
-    std::vector<float> v(n * 12);
+    std::vector<float>& v = uploadVerts;
+    v.resize(n * 12);
     for (size_t i = 0; i < n; ++i) {
         float* o = &v[i * 12];
         o[0] = pos[i].x, o[1] = pos[i].y, o[2] = pos[i].z;
@@ -187,7 +188,8 @@ GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     const auto& idx = mesh.Indices();
     if (n <= 65535) {
-        std::vector<uint16_t> s(idx.begin(), idx.end());
+        std::vector<uint16_t>& s = uploadIndices;
+        s.assign(idx.begin(), idx.end());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size() * 2), s.data(),
                      usage);
         m.indexType = GL_UNSIGNED_SHORT;

@@ -67,6 +67,10 @@ private:
     };
 
     GLMesh* UploadMesh(const Mesh& mesh);
+    // Staging for uploads, kept so that meshes refilled every frame (the interface, trails)
+    // do not allocate for each upload.
+    std::vector<float> uploadVerts;
+    std::vector<uint16_t> uploadIndices;
     GLTex* UploadTexture(Texture& t);
     GLTex* PrepareTarget(RenderTexture& rt);
     void ApplySampler(GLTex& t, const Texture& tex);

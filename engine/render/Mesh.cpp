@@ -34,6 +34,17 @@ void Mesh::SetIndices(std::vector<uint32_t> v) {
     Touch();
 }
 
+void Mesh::Assign(const std::vector<Vec3>& p, const std::vector<Vec2>& uv,
+                  const std::vector<Color>& c, const std::vector<uint32_t>& idx) {
+    positions.assign(p.begin(), p.end());
+    normals.clear();
+    uvs.assign(uv.begin(), uv.end());
+    colors.assign(c.begin(), c.end());
+    indices.assign(idx.begin(), idx.end());
+    RecalculateBounds();
+    Touch();
+}
+
 void Mesh::Clear() {
     positions.clear();
     normals.clear();

@@ -31,6 +31,10 @@ public:
     /// Per-vertex colours; without them vertices read as white.
     void SetColors(std::vector<Color> v);
     void SetIndices(std::vector<uint32_t> v);
+    /// Copies a coloured, unlit mesh in (no normals), reusing the mesh's storage: a mesh
+    /// refilled every frame allocates nothing once it has reached its size.
+    void Assign(const std::vector<Vec3>& positions, const std::vector<Vec2>& uvs,
+                const std::vector<Color>& colors, const std::vector<uint32_t>& indices);
     /// Clears everything (keeps the name).
     void Clear();
 

@@ -251,10 +251,7 @@ void Canvas::BuildGeometry() {
             b.mesh->Dynamic = true;
         }
         vertexCount += static_cast<int>(b.positions.size());
-        b.mesh->SetPositions(b.positions);
-        b.mesh->SetUVs(b.uvs);
-        b.mesh->SetColors(b.colors);
-        b.mesh->SetIndices(b.indices);
+        b.mesh->Assign(b.positions, b.uvs, b.colors, b.indices);
     }
     geometryDirty = false;
 }
