@@ -232,6 +232,30 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1.0);
 
+// The menu with a remote document of hostile shape: 10,000 characters of news with tags left
+// open (the box shows what fits; the frames must not slow down for the rest).
+void BM_MenuFrameHostileNews(benchmark::State& state) {
+    if (!OffscreenWindow()) return state.SkipWithError("no GLES 3 context");
+    Game g;
+    std::string news(10000, 'x');
+    for (size_t i = 50; i < news.size(); i += 60) news[i] = ' ';
+    RemoteConfig::Apply(R"({"news":")" + news + R"(<color=#B0FC0D><b><size=900>open"})", false);
+    g.gm->GoToMenu();
+    for (int i = 0; i < 60; ++i) {
+        g.GameFrame(false);
+        g.InterfaceFrame(false);
+    }
+    g.updateSeconds = g.layoutSeconds = g.drawSeconds = 0;
+    Timed timed{state, 0, 0, g.canvas->GeometryBuilds()};
+    for (auto _ : state) {
+        g.GameFrame(false);
+        timed.Run([&] { g.InterfaceFrame(false); });
+    }
+    timed.Report(g);
+    RemoteConfig::Apply("{}", false);
+}
+BENCHMARK(BM_MenuFrameHostileNews)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1.0);
+
 // Whole frames of track 0 (game and interface, no 3D drawing), with the interface on
 // (arg 1) and switched off (arg 0): the allocations' difference is the interface's share,
 // including the behaviours the loop updates (hold controls, popups, button effects).

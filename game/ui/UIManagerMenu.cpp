@@ -1,9 +1,12 @@
 // The main menu and track select.
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "game/core/AppVersion.h"
 #include "game/core/MapInfo.h"
@@ -30,10 +33,20 @@ Button* PlainButton(Image* img, std::function<void()> onClick) {
     return b;
 }
 
+// The news box holds two lines; a longer text is cut (at a character boundary) well past what
+// fits, so a remote text of any length costs no more than a short one to lay out and draw.
+constexpr size_t NewsMaxCharacters = 240;
+
 std::string NewsLines(const std::string& s) {
     std::string out;
-    out.reserve(s.size());
+    out.reserve(std::min(s.size(), NewsMaxCharacters * 4));
+    size_t chars = 0;
     for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80 && ++chars > NewsMaxCharacters) {
+            out += "…";
+            break;
+        }
         if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
             out += '\n';
             ++i;
@@ -87,6 +100,8 @@ void UIManager::BuildMenu() {
 
     Image* news = UIFactory::Img("News", menu, Color(0, 0, 0, 0.55f), UIFactory::Rounded());
     newsBox = news->Rect();
+    // Lines beyond the box (a long or oddly tagged remote text) are cut at its edges.
+    news->GetObject()->Add<RectMask>();
     UIFactory::Place(newsBox, Vec2(1, 0), Vec2(-30, 70), Vec2(720, 120));
     Text* newsTitle =
         UIFactory::Label(news, "НОВОСТИ", 22, Lime, TextAnchor::UpperLeft, FontStyle::Bold);
