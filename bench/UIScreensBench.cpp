@@ -3,7 +3,8 @@
 // menu over its demo. The timed part of a frame is the interface's: the screen manager's
 // update and the score lines' refresh (update_us), the canvas's layout pass (layout_us) and its
 // draw at 1280 x 720 (draw_us: the quads rebuilt when something changed and handed to the
-// driver; under the software rasteriser this includes the driver's own vertex work). The rest
+// driver; under the software rasteriser this includes the driver's own vertex work, about
+// 0.1 us a vertex, which a graphics chip does instead). The rest
 // of the frame (physics, the other behaviours) runs untimed. Counters: the canvas's draw calls,
 // heap allocations per frame in the timed part, and for the whole frame with the interface
 // against the same frames with it switched off (the runs are deterministic, so the difference

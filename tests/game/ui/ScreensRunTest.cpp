@@ -279,6 +279,8 @@ TEST(ScreensRunSave, SaveWritesAGifIntoTheDataFolderAndAFailureSaysSoInRussian) 
     EXPECT_EQ(file.parent_path().string() + "/", s.DataDir());
     EXPECT_EQ(file.extension(), ".gif");
     EXPECT_EQ(ReadFile(file.string()).substr(0, 6), "GIF89a");
+    s.Run(0.5f);  // the notice faded in
+    EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_replay_saved_640x360.png"));
     s.Run(3.5f);
     EXPECT_FALSE(s.Visible(notice));
 
@@ -293,6 +295,8 @@ TEST(ScreensRunSave, SaveWritesAGifIntoTheDataFolderAndAFailureSaysSoInRussian) 
     Paths::SetDataDir(s.DataDir());
     ASSERT_TRUE(s.Visible(notice));
     EXPECT_EQ(noticeText->GetText(), "НЕ УДАЛОСЬ СОХРАНИТЬ ПОВТОР");
+    s.Run(0.5f);
+    EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_replay_not_saved_640x360.png"));
     EXPECT_NE(err.find("replay"), std::string::npos) << err;
     EXPECT_EQ(s.Game().State, GameState::Replay) << "the replay goes on";
 }
