@@ -349,8 +349,8 @@ TEST_F(ScreensRun, TheScoreLinesFollowTheScore) {
         Text* pending = nullptr;
         std::vector<Text*> all;
         hud->GetObject()->GetAllInChildren<Text>(all);
-        // The score line is the first label of the HUD after the pause button's, the pending
-        // line the next.
+        // The score line is the HUD's first label of its own, the pending line the next (the
+        // pause button's label sits inside the button).
         for (Text* t : all) {
             if (t->GetObject()->Parent() != hud->GetObject()) continue;
             if (!total)
