@@ -2,11 +2,15 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -98,6 +102,39 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
     return true;
 }
 
+// The run's outcome: a regular file is replaced whole (written beside it, renamed over it); a
+// pipe or terminal (/dev/stdout) is written to as it is, never waited on. Anything else (a
+// folder, a disk, another device) is refused untouched.
+bool WriteReport(const std::string& path, const std::string& text, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return WriteFileAtomic(path, text, &error);
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a folder is in the way" : "not a regular file";
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = S_ISFIFO(st.st_mode) || ::isatty(fd);
+    if (!ok) error = "not a regular file";
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            ok = false;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 // The largest frame side the current GL context can render into and read back.
 int MaxFrameSide() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
@@ -142,7 +179,9 @@ int RunLoop(const Options& o) {
                          o.headless ? "an offscreen GL context" : "a window", error.c_str());
             return 1;
         }
-        const int side = MaxFrameSide();
+        // Beyond 8192 a side a frame costs gigabytes and tens of seconds even where the driver
+        // takes it; no screen or picture the game makes needs more.
+        const int side = std::min(MaxFrameSide(), 8192);
         if (o.width > side || o.height > side) {
             SizeRefused(o, "at most " + std::to_string(side) + " pixels a side");
             return 2;
@@ -235,11 +274,10 @@ int RunLoop(const Options& o) {
         }
     }
     if (!o.report.empty()) {
-        std::ofstream out(o.report, std::ios::binary | std::ios::trunc);
-        if (game) out << report.Json(*game, o.map.value_or(-1)) << "\n";
-        out.flush();
-        if (!out || !game) {
-            std::fprintf(stderr, "tumblewick: cannot write the report '%s'\n", o.report.c_str());
+        std::string error = "no game ran";
+        if (!game || !WriteReport(o.report, report.Json(*game, o.map.value_or(-1)) + "\n", error)) {
+            std::fprintf(stderr, "tumblewick: cannot write the report '%s': %s\n",
+                         Printable(o.report).c_str(), error.c_str());
             code = 1;
         }
     }

@@ -7,8 +7,8 @@
 #include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
-#include "game/run/GameManager.h"
 #include "game/progress/Skins.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/LevelBuilder.h"
 
@@ -40,6 +40,28 @@ void BM_AthleteStepInFlight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AthleteStepInFlight)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// Standing at the start of track 0: feet on the platform, contacts every step, the standing
+// pose held by the drives.
+void BM_AthleteStepStanding(benchmark::State& state) {
+    Loop loop;
+    Time::FixedDeltaTime = GameManager::BaseFixedDt;
+    loop.Physics().SetGravity(Vec3(0, -13, 0));
+    Level* level = LevelBuilder::Build(0);
+    InputState input;
+    PlayerController* p = PlayerController::Spawn(level->Spawn, &input, nullptr, false,
+                                                  level->GetObject(), Skins::Current());
+    for (int i = 0; i < 120; ++i) loop.Frame(Time::FixedDeltaTime);  // settled on its feet
+    for (auto _ : state) {
+        loop.GetScene().RunFixedUpdate();
+        loop.Physics().Step(Time::FixedDeltaTime);
+    }
+    state.counters["state"] = static_cast<double>(p->State());
+}
+BENCHMARK(BM_AthleteStepStanding)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
 // Cost of the particle work a frame carries: a full ambient emitter, its billboards, the
-// prewarm when a track is built, and a trail ribbon.
+// prewarm when a track is built, an emitter no camera sees, and a trail ribbon.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/TrailRenderer.h"
 #include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 
 namespace tw {
@@ -59,6 +60,24 @@ void BM_AmbientBillboards1500(benchmark::State& state) {
     state.counters["vertices"] = g.VertexCount();
 }
 BENCHMARK(BM_AmbientBillboards1500)->Unit(benchmark::kMicrosecond);
+
+// A full emitter behind the camera, through the scene's update as the game runs it: it only
+// notes the time it missed.
+void BM_AmbientOutOfView(benchmark::State& state) {
+    Time::Reset();
+    Scene scene;
+    scene.Create("Camera")->Add<Camera>();  // looks along +z
+    ParticleSystem* ps = Ambient(scene, 400, 6);
+    ps->GetObject()->SetPosition({0, 0, -80});
+    ps->Play();
+    Time::DeltaTime = 1.0f / 60.0f;
+    for (auto _ : state) {
+        ps->Update();
+        benchmark::DoNotOptimize(ps->HiddenTime());
+    }
+    state.counters["particles"] = ps->ParticleCount();
+}
+BENCHMARK(BM_AmbientOutOfView)->Unit(benchmark::kMicrosecond);
 
 // What building a track pays per ambient emitter: rate x life particles run ahead.
 void BM_AmbientPrewarm(benchmark::State& state) {

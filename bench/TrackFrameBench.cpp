@@ -9,14 +9,15 @@
 #include "bench/OffscreenWindow.h"
 #include "engine/Loop.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "game/camera/CameraFollow.h"
-#include "game/run/Bootstrap.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 
 namespace {
@@ -50,7 +51,10 @@ void TrackFrame(benchmark::State& state) {
     cam->SetPosition({(x0 + x1) / 2, 8, -std::max(30.0f, (x1 - x0) * 0.9f)});
 
     RenderPipeline pipeline;
-    auto frame = RenderTexture::Create(1280, 720, 24);
+    RenderTexture::ReleaseAllTemporaries();
+    GraphicsDevice& device = GraphicsDevice::Current();
+    size_t before = device.ColorTargetBytes();
+    auto frame = RenderTexture::Create(1280, 720, 0);
     pipeline.Render(loop.GetScene(), *frame);
     glFinish();
     for (auto _ : state) {
@@ -62,6 +66,10 @@ void TrackFrame(benchmark::State& state) {
     state.counters["triangles"] = s.Triangles;
     state.counters["visible"] = s.VisibleRenderers;
     state.counters["objects"] = static_cast<double>(loop.GetScene().ObjectCount());
+    // Every colour target this frame needs (the frame itself, multisampled scene, post chain).
+    state.counters["target_bytes_per_px"] =
+        static_cast<double>(device.ColorTargetBytes() - before) / (1280.0 * 720.0);
+    state.counters["shadow_map_MB"] = static_cast<double>(device.DepthTextureBytes()) / 1048576.0;
 }
 
 }  // namespace

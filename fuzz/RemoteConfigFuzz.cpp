@@ -78,8 +78,7 @@ void CheckLink(const std::string& apkUrl) {
             if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
         return s;
     };
-    std::string head = lower(link.substr(0, 8));
-    FUZZ_CHECK(head.rfind("https://", 0) == 0 || head.rfind("http://", 0) == 0);
+    FUZZ_CHECK(lower(link.substr(0, 8)) == "https://");
     for (unsigned char ch : link) FUZZ_CHECK(ch > ' ' && ch != 0x7f);
 }
 
@@ -95,8 +94,8 @@ bool InRange(tw::Color c) {
            c.a <= 1;
 }
 
-bool Positive(float v) {
-    return std::isfinite(v) && v > 0;
+bool Within(float v, RemoteConfig::Range r) {
+    return std::isfinite(v) && v >= r.Min && v <= r.Max;
 }
 
 bool AtDefaults() {
@@ -127,10 +126,15 @@ void CheckApply(std::string_view text, bool mapped) {
         FUZZ_CHECK(AtDefaults());
         return;
     }
-    FUZZ_CHECK(Positive(tw::Tuning::SpinMul) && Positive(tw::Tuning::BounceMul) &&
-               Positive(tw::Tuning::DriftMul) && Positive(RemoteConfig::BaseGravity()));
+    // Whatever the document says, the physics gets numbers within their ranges.
+    FUZZ_CHECK(Within(tw::Tuning::SpinMul, RemoteConfig::MulRange) &&
+               Within(tw::Tuning::BounceMul, RemoteConfig::MulRange) &&
+               Within(tw::Tuning::DriftMul, RemoteConfig::MulRange) &&
+               Within(RemoteConfig::BaseGravity(), RemoteConfig::GravityRange));
     for (const tw::MapInfo& m : tw::MapInfo::All()) {
-        FUZZ_CHECK(Positive(m.GravityScale));
+        FUZZ_CHECK(Within(m.GravityScale, RemoteConfig::GravityScaleRange));
+        FUZZ_CHECK(m.Star2 >= 0 && m.Star2 <= RemoteConfig::MaxStarScore && m.Star3 >= 0 &&
+                   m.Star3 <= RemoteConfig::MaxStarScore);
         FUZZ_CHECK(InRange(m.Sky) && InRange(m.Horizon) && InRange(m.Accent) &&
                    InRange(m.GroundColor));
     }

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/particles/ParticleNoise.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
 
 namespace tw {
 
@@ -39,7 +44,86 @@ void ParticleSystem::Start() {
 }
 
 void ParticleSystem::Update() {
-    if (playing || !particles.empty()) Simulate(Time::DeltaTime);
+    if (!playing && particles.empty()) return;
+    float dt = Time::DeltaTime;
+    if (!InView()) {
+        hidden += dt;
+        return;
+    }
+    if (hidden > 0) {
+        // Whatever ran longer than the settle span would look the same.
+        RunAhead(std::min(hidden, SettleSpan()));
+        hidden = 0;
+    }
+    Simulate(dt);
+}
+
+float ParticleSystem::SettleSpan() const {
+    float duration = std::max(Main.Duration, MinDuration);
+    float life = Main.StartLifetime.Largest();
+    return duration * std::max(1.0f, std::ceil(life / duration)) + (Main.Looping ? 0 : duration);
+}
+
+void ParticleSystem::RunAhead(float seconds) {
+    if (!(seconds > 0.0f) || !std::isfinite(seconds)) return;
+    int n = std::clamp(static_cast<int>(std::ceil(seconds / PrewarmStep)), 1, MaxRunAheadSteps);
+    for (int i = 0; i < n; ++i) Simulate(seconds / static_cast<float>(n));
+}
+
+Bounds ParticleSystem::WorldBounds() const {
+    const Object* o = GetObject();
+    Vec3 at = o->Position();
+    Quat rot = o->Rotation();
+    Bounds b{at, at};
+    bool any = false;
+    if (anyBounds && !particles.empty()) {
+        b = particleBounds;
+        if (Main.Space == SimulationSpace::Local)
+            b = b.Transformed(glm::translate(Mat4(1.0f), at) * glm::mat4_cast(rot));
+        any = true;
+    }
+    if (emitting && Shape.Enabled) {
+        Vec3 half(0.0f);
+        switch (Shape.Type) {
+            case ShapeType::Box:
+                half = 0.5f * glm::abs(Shape.BoxSize);
+                break;
+            case ShapeType::Sphere:
+            case ShapeType::Cone:
+                half = Vec3(std::abs(Shape.Radius));
+                break;
+        }
+        Bounds shape =
+            Bounds{-half, half}.Transformed(glm::translate(Mat4(1.0f), at) * glm::mat4_cast(rot));
+        if (any) {
+            b.Encapsulate(shape.Min);
+            b.Encapsulate(shape.Max);
+        } else {
+            b = shape;
+        }
+    }
+    // Half a square's side, doubled for sizes that grow over the lifetime.
+    float grow = std::max(Main.StartSize.Largest(), 0.0f);
+    b.Min -= Vec3(grow);
+    b.Max += Vec3(grow);
+    return b;
+}
+
+bool ParticleSystem::InView() const {
+    const Scene* scene = GetObject()->GetScene();
+    bool anyCamera = false;
+    Bounds b;
+    bool haveBounds = false;
+    for (const Camera* c : Camera::All()) {
+        if (!c->IsActiveAndEnabled() || c->GetObject()->GetScene() != scene) continue;
+        anyCamera = true;
+        if (!haveBounds) {
+            b = WorldBounds();
+            haveBounds = true;
+        }
+        if (c->ViewFrustum().Visible(b)) return true;
+    }
+    return !anyCamera;
 }
 
 void ParticleSystem::Reserve() {
@@ -63,10 +147,7 @@ void ParticleSystem::Play() {
     if (!prewarm) return;
     // Whole cycles covering the longest life: the population and the cycle phase both end
     // where a system that had always been running would be.
-    float duration = std::max(Main.Duration, MinDuration);
-    float span = duration * std::max(1.0f, std::ceil(Main.StartLifetime.Largest() / duration));
-    int steps = std::max(1, static_cast<int>(std::ceil(span / PrewarmStep)));
-    for (int i = 0; i < steps; ++i) Simulate(span / static_cast<float>(steps));
+    RunAhead(SettleSpan());
 }
 
 void ParticleSystem::Stop() {
@@ -76,6 +157,7 @@ void ParticleSystem::Stop() {
 
 void ParticleSystem::Clear() {
     particles.clear();
+    anyBounds = false;
     rateCarry = 0;
     if (!emitting) playing = false;
 }
@@ -100,7 +182,9 @@ void ParticleSystem::Advance(Particle& p, float dt, Vec3 gravity) const {
         // The field drifts along a diagonal as it scrolls; each particle reads its own part.
         auto s = static_cast<float>(noiseTime * Noise.ScrollSpeed) + p.NoiseOffset;
         Vec3 q = p.Position * Noise.Frequency + Vec3(s, 0.61f * s, 0.37f * s);
-        p.Position += ParticleNoise::Sample(q) * (Noise.Strength * dt);
+        p.NoiseVelocity = ParticleNoise::Sample(q) * Noise.Strength;
+        p.NoiseRead = true;
+        p.Position += p.NoiseVelocity * dt;
     }
 }
 
@@ -109,15 +193,48 @@ void ParticleSystem::Simulate(float dt) {
     Vec3 g = GravityInSpace();
     noiseTime += dt;
 
-    size_t kept = 0;
-    for (size_t i = 0; i < particles.size(); ++i) {
-        Particle& p = particles[i];
+    // The same arithmetic as Advance, with everything that does not depend on the particle
+    // taken out of the loop.
+    const Vec3 drift = 0.5f * dt * g;
+    const Vec3 gain = g * dt;
+    const bool noise = Noise.Enabled && Noise.Strength != 0.0f;
+    const auto scroll = static_cast<float>(noiseTime * Noise.ScrollSpeed);
+    const float freq = Noise.Frequency, strength = Noise.Strength;
+    // Every `every`-th step (a power of two: a mask, no division) a particle reads the field
+    // again, in turns by birth order.
+    uint32_t every = 1;
+    while (every < 8 && static_cast<float>(every * 2) * dt <= NoiseRefresh) every *= 2;
+    const uint32_t mask = every - 1;
+    const uint32_t turn = steps++;
+    Particle* data = particles.data();
+    size_t dead = 0, n = particles.size();
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (size_t i = 0; i < n; ++i) {
+        Particle& p = data[i];
         p.Age += dt;
-        if (!(p.Age < p.Lifetime)) continue;
-        Advance(p, dt, g);
-        particles[kept++] = p;
+        if (!(p.Age < p.Lifetime)) {
+            ++dead;
+            continue;
+        }
+        p.Position += (p.Velocity + drift) * dt;
+        p.Velocity += gain;
+        if (noise) {
+            if (!p.NoiseRead || ((p.Serial + turn) & mask) == 0) {
+                float s = scroll + p.NoiseOffset;
+                Vec3 q = p.Position * freq + Vec3(s, 0.61f * s, 0.37f * s);
+                p.NoiseVelocity = ParticleNoise::Sample(q) * strength;
+                p.NoiseRead = true;
+            }
+            p.Position += p.NoiseVelocity * dt;
+        }
+        lo = glm::min(lo, p.Position);
+        hi = glm::max(hi, p.Position);
     }
-    particles.resize(kept);
+    // The dead go in a pass of their own: moving each survivor down right after storing its
+    // fields one by one would stall on reading it back whole.
+    if (dead > 0) std::erase_if(particles, [](const Particle& p) { return !(p.Age < p.Lifetime); });
+    particleBounds = {lo, hi};
+    anyBounds = !particles.empty();
 
     float duration = std::max(Main.Duration, MinDuration);
     float left = dt;
@@ -191,6 +308,7 @@ void ParticleSystem::EmitOne(float advance, Vec3 gravity) {
         }
     }
     p.NoiseOffset = rng.Range(0.0f, 100.0f);
+    p.Serial = births++;
     p.Velocity = dir * speed;
     p.Position = pos;
     if (Main.Space == SimulationSpace::World) {
@@ -205,6 +323,12 @@ void ParticleSystem::EmitOne(float advance, Vec3 gravity) {
         Advance(p, advance, gravity);
     }
     particles.push_back(p);
+    if (anyBounds) {
+        particleBounds.Encapsulate(p.Position);
+    } else {
+        particleBounds = {p.Position, p.Position};
+        anyBounds = true;
+    }
 }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
@@ -230,9 +354,21 @@ void ParticleSystem::BuildBillboards(Quat cameraRotation, SpriteGeometry& out) c
     bool local = Main.Space == SimulationSpace::Local;
     Vec3 origin = local ? o->Position() : Vec3(0.0f);
     Quat rot = local ? o->Rotation() : Quat(1, 0, 0, 0);
-    out.Reserve(out.VertexCount() + 4 * ParticleCount(), out.TriangleCount() + 2 * ParticleCount());
-    for (const Particle& p : particles)
-        out.AddBillboard(origin + rot * p.Position, CurrentSize(p), right, up, CurrentColor(p));
+    // Written in place: the arrays keep their size from frame to frame, so this neither
+    // allocates nor pays for a push per vertex.
+    size_t first = out.Positions.size(), n = particles.size();
+    out.Grow(4 * n, 6 * n);
+    Vec3* pos = out.Positions.data() + first;
+    Vec2* uv = out.UVs.data() + first;
+    Color* col = out.Colors.data() + first;
+    uint32_t* idx = out.Indices.data() + out.Indices.size() - 6 * n;
+    auto base = static_cast<uint32_t>(first);
+    for (const Particle& p : particles) {
+        Vec3 c = local ? origin + rot * p.Position : p.Position;
+        SpriteGeometry::WriteBillboard(pos, uv, col, idx, base, c, CurrentSize(p), right, up,
+                                       CurrentColor(p));
+        pos += 4, uv += 4, col += 4, idx += 6, base += 4;
+    }
 }
 
 }  // namespace tw

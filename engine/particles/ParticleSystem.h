@@ -7,6 +7,10 @@
 // stops emitting and stays alive until its last particle dies. The shape is placed by the
 // object's position and rotation (the object's scale does not stretch it).
 //
+// While no camera of its scene sees its bounds, a system started by the scene (Update) does
+// not simulate: it keeps the time it missed and runs it ahead in a few long steps once seen
+// again. Without any camera it always simulates.
+//
 // Every system has its own seeded generator: the same seed, settings and calls give the same
 // particles. New systems take successive seeds from a fixed sequence.
 #include <cstdint>
@@ -16,14 +20,23 @@
 #include "engine/particles/ParticleModules.h"
 #include "engine/particles/ParticleRandom.h"
 #include "engine/particles/SpriteGeometry.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Component.h"
 
 namespace tw {
 
 class ParticleSystem : public Component {
 public:
-    /// Time step used to run a prewarmed system ahead.
+    /// Shortest time step used to run a system ahead (prewarm, catching up)...
     static constexpr float PrewarmStep = 0.1f;
+    /// ...and the most steps it takes: motion under gravity is exact in long steps, and the
+    /// noise is a slow wander, so a long run ahead costs no more than a few frames.
+    static constexpr int MaxRunAheadSteps = 8;
+    /// Each particle reads the noise field at most this long apart (seconds); in between it
+    /// keeps the push it read. The field is smooth on a scale of metres and a particle moves
+    /// centimetres in that time, so reading it for every particle every frame would cost four
+    /// times as much for no visible difference.
+    static constexpr float NoiseRefresh = 0.075f;
 
     ParticleSystem();
 
@@ -69,6 +82,16 @@ public:
     /// Start size times the size over lifetime.
     float CurrentSize(const Particle& p) const;
 
+    /// World box around the live particles (as of the last step) and, while emitting, the
+    /// emission shape, grown by the largest particle.
+    Bounds WorldBounds() const;
+    /// Some live camera of this scene sees WorldBounds(), or the scene has none.
+    bool InView() const;
+    /// Seconds the scene's updates skipped because nobody saw the system.
+    float HiddenTime() const { return hidden; }
+    /// Advances by seconds in at most MaxRunAheadSteps steps.
+    void RunAhead(float seconds);
+
     /// Appends one camera-facing square per particle, spanned by the camera's right and up.
     void BuildBillboards(Quat cameraRotation, SpriteGeometry& out) const;
 
@@ -81,6 +104,8 @@ public:
 private:
     void Advance(Particle& p, float dt, Vec3 gravity) const;
     void EmitOne(float advance, Vec3 gravity);
+    /// Time after which a system in its current state looks the same whatever ran longer.
+    float SettleSpan() const;
     void EmitSegment(float from, float to, float stepEnd, Vec3 gravity);
     void Reserve();
     Vec3 GravityInSpace() const;
@@ -91,6 +116,11 @@ private:
     float time = 0;
     float rateCarry = 0;
     double noiseTime = 0;
+    uint32_t births = 0;
+    float hidden = 0;
+    Bounds particleBounds;  // simulation space
+    bool anyBounds = false;
+    uint32_t steps = 0;
     bool playing = false;
     bool emitting = false;
 };

@@ -14,17 +14,15 @@ ParticleSystemRenderer::ParticleSystemRenderer() : mesh(std::make_shared<Mesh>()
 }
 
 void ParticleSystemRenderer::Upload(SpriteGeometry& geometry, Mesh& mesh) {
-    mesh.SetIndices({});  // never valid against a shorter vertex list in between
-    mesh.SetPositions(std::move(geometry.Positions));
-    mesh.SetUVs(std::move(geometry.UVs));
-    mesh.SetColors(std::move(geometry.Colors));
-    mesh.SetIndices(std::move(geometry.Indices));
+    mesh.SwapGeometry(geometry.Positions, geometry.UVs, geometry.Colors, geometry.Indices);
     geometry.Clear();
 }
 
 void ParticleSystemRenderer::PrepareForCamera(const Camera& camera) {
     geometry.Clear();
-    if (auto* ps = Get<ParticleSystem>())
+    // Nothing to build for a camera that cannot see the system.
+    if (auto* ps = Get<ParticleSystem>();
+        ps && ps->ParticleCount() > 0 && camera.ViewFrustum().Visible(ps->WorldBounds()))
         ps->BuildBillboards(camera.GetObject()->Rotation(), geometry);
     Upload(geometry, *mesh);
 }

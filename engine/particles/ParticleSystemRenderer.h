@@ -21,7 +21,7 @@ public:
     void PrepareForCamera(const Camera& camera) override;
     bool Batchable() const override { return false; }
 
-    /// Moves geometry into mesh (geometry is left empty).
+    /// Hands geometry to mesh (geometry is left empty, with the mesh's old arrays' room).
     static void Upload(SpriteGeometry& geometry, Mesh& mesh);
 
 private:

@@ -31,17 +31,18 @@ void SpriteGeometry::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
     Indices.push_back(c);
 }
 
+void SpriteGeometry::Grow(size_t vertices, size_t indices) {
+    Positions.resize(Positions.size() + vertices);
+    UVs.resize(UVs.size() + vertices);
+    Colors.resize(Colors.size() + vertices);
+    Indices.resize(Indices.size() + indices);
+}
+
 void SpriteGeometry::AddBillboard(Vec3 center, float size, Vec3 right, Vec3 up, Color color) {
-    Vec3 r = right * (0.5f * size);
-    Vec3 u = up * (0.5f * size);
     auto base = static_cast<uint32_t>(Positions.size());
-    AddVertex(center - r - u, {0, 0}, color);
-    AddVertex(center + r - u, {1, 0}, color);
-    AddVertex(center + r + u, {1, 1}, color);
-    AddVertex(center - r + u, {0, 1}, color);
-    // Front faces toward the viewer: (b - a) x (c - a) along -forward = -(right x up).
-    AddTriangle(base, base + 2, base + 1);
-    AddTriangle(base, base + 3, base + 2);
+    Grow(4, 6);
+    WriteBillboard(&Positions[base], &UVs[base], &Colors[base], &Indices[Indices.size() - 6], base,
+                   center, size, right, up, color);
 }
 
 }  // namespace tw

@@ -17,8 +17,19 @@ TrailRenderer::TrailRenderer() : mesh(std::make_shared<Mesh>()) {
     ReceiveShadows = false;
 }
 
+namespace {
+// Room is made in steps of this many points, so a ribbon that varies in length from frame to
+// frame soon stops growing its arrays.
+constexpr size_t RoomStep = 32;
+size_t Room(size_t points) {
+    return (points / RoomStep + 1) * RoomStep;
+}
+}  // namespace
+
 void TrailRenderer::PrepareForCamera(const Camera& camera) {
     geometry.Clear();
+    size_t room = Room(points.size() + 1);
+    geometry.Reserve(static_cast<int>(2 * room), static_cast<int>(2 * room));
     BuildRibbon(camera.GetObject()->Position(), geometry);
     ParticleSystemRenderer::Upload(geometry, *mesh);
 }
@@ -26,6 +37,7 @@ void TrailRenderer::PrepareForCamera(const Camera& camera) {
 void TrailRenderer::Record() {
     double now = Now();
     double life = std::max(Time, 0.0f);
+    if (points.capacity() < RoomStep) points.reserve(RoomStep);
     auto expired = std::find_if(points.begin(), points.end(),
                                 [&](const Point& p) { return now - p.Time <= life; });
     points.erase(points.begin(), expired);
@@ -38,12 +50,8 @@ void TrailRenderer::Record() {
 void TrailRenderer::BuildRibbon(Vec3 cameraPosition, SpriteGeometry& out) const {
     if (!(Time > 0.0f)) return;
     double now = Now();
-    struct Vertex {
-        Vec3 p;
-        float u;
-    };
-    std::vector<Vertex> line;
-    line.reserve(points.size() + 1);
+    line.clear();
+    line.reserve(Room(points.size() + 1));
     if (Emitting) line.push_back({GetObject()->Position(), 0.0f});
     for (auto it = points.rbegin(); it != points.rend(); ++it) {
         if (!line.empty() && glm::distance(line.back().p, it->Position) < 1e-5f) continue;

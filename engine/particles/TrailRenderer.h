@@ -66,7 +66,12 @@ public:
 private:
     double Now() const { return Clock ? *Clock : tw::Time::GameTime; }
 
+    struct LinePoint {
+        Vec3 p;
+        float u;
+    };
     std::vector<Point> points;
+    mutable std::vector<LinePoint> line;  // BuildRibbon's scratch, kept for its room
     std::shared_ptr<Mesh> mesh;
     SpriteGeometry geometry;
 };

@@ -37,7 +37,7 @@ void Collider::OnDisable() {
 }
 
 bool Collider::IgnoresId(uint32_t other) const {
-    return std::find(ignored.begin(), ignored.end(), other) != ignored.end();
+    return std::binary_search(ignored.begin(), ignored.end(), other);
 }
 
 }  // namespace tw

@@ -78,7 +78,7 @@ private:
     Vec3 builtScale{1.0f};
     Vec3 relPosition{0.0f};  // pose relative to the owner's object, when owned
     Quat relRotation{1, 0, 0, 0};
-    std::vector<uint32_t> ignored;  // ids of colliders this one never touches
+    std::vector<uint32_t> ignored;  // ids of colliders this one never touches, sorted
 };
 
 }  // namespace tw

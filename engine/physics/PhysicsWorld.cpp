@@ -500,10 +500,12 @@ void PhysicsWorld::RefreshPairs(Collider* c) {
 
 void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     if (!a || !b || a == b) return;
+    // Kept sorted: the broadphase filter looks ids up for every pair it considers.
     auto set = [ignore](Collider* x, uint32_t other) {
-        auto it = std::find(x->ignored.begin(), x->ignored.end(), other);
-        if (ignore && it == x->ignored.end()) x->ignored.push_back(other);
-        if (!ignore && it != x->ignored.end()) x->ignored.erase(it);
+        auto it = std::lower_bound(x->ignored.begin(), x->ignored.end(), other);
+        bool has = it != x->ignored.end() && *it == other;
+        if (ignore && !has) x->ignored.insert(it, other);
+        if (!ignore && has) x->ignored.erase(it);
     };
     set(a, b->id);
     set(b, a->id);
@@ -697,6 +699,35 @@ void PhysicsWorld::AddSpeculativeContacts(RigidBody* b, float dt) {
     btTransform to;
     btTransformUtil::integrateTransform(from, v, w, dt, to);
     const btScalar reachThisStep = (v.length() + w.length() * b->reach) * dt;
+
+    // Nothing the body may collide with anywhere near its path (every point of it stays
+    // within its reach of the line its centre of mass takes): no sweep could meet anything,
+    // so none is made. High in the air this is most steps of a fast body.
+    bool touches = false;
+    for (const Impl::Touch& t : impl->touching) touches |= t.body == b;
+    if (!touches) {
+        struct Nearby : btBroadphaseAabbCallback {
+            explicit Nearby(const Impl::SweepCallback& f) : filter(f) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                found |= filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy));
+                return !found;
+            }
+            const Impl::SweepCallback& filter;
+            bool found = false;
+        };
+        Impl::SweepCallback filter(rb, impl.get(), from, to, from.getOrigin(), to.getOrigin(), v,
+                                   w);
+        Nearby near(filter);
+        // Room for the shapes' collision margins on top of the reach.
+        const btScalar room = b->reach + 2 * ContactSlack + 0.1f;
+        btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+        lo.setMin(to.getOrigin());
+        hi.setMax(to.getOrigin());
+        lo -= btVector3(room, room, room);
+        hi += btVector3(room, room, room);
+        impl->broadphase.aabbTest(lo, hi, near);
+        if (!near.found) return;
+    }
 
     struct Found {
         btVector3 onShape, onSurface, normal;

@@ -11,70 +11,100 @@ namespace tw {
 
 namespace {
 
-bool FromSdl(SDL_Keycode code, SDL_Scancode scan, Key& out) {
-    if (code >= SDLK_a && code <= SDLK_z) {
-        out = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+// Keys are named by their place on the keyboard (the US layout's legends), read from the
+// scancode: on a Cyrillic or any other layout the key under D still reads as D. The key code
+// serves only events that carry no known scancode (synthesised ones, Android's Back).
+bool FromScancode(SDL_Scancode scan, Key& out) {
+    if (scan >= SDL_SCANCODE_A && scan <= SDL_SCANCODE_Z) {
+        out = static_cast<Key>(static_cast<int>(Key::A) + (scan - SDL_SCANCODE_A));
         return true;
     }
-    if (code >= SDLK_0 && code <= SDLK_9) {
-        out = static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+    if (scan >= SDL_SCANCODE_1 && scan <= SDL_SCANCODE_9) {
+        out = static_cast<Key>(static_cast<int>(Key::Num1) + (scan - SDL_SCANCODE_1));
         return true;
     }
-    if (code >= SDLK_F1 && code <= SDLK_F12) {
-        out = static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    if (scan >= SDL_SCANCODE_F1 && scan <= SDL_SCANCODE_F12) {
+        out = static_cast<Key>(static_cast<int>(Key::F1) + (scan - SDL_SCANCODE_F1));
         return true;
     }
-    switch (code) {
-        case SDLK_SPACE:
+    switch (scan) {
+        case SDL_SCANCODE_0:
+            out = Key::Num0;
+            return true;
+        case SDL_SCANCODE_SPACE:
             out = Key::Space;
             return true;
-        case SDLK_LSHIFT:
+        case SDL_SCANCODE_LSHIFT:
             out = Key::LeftShift;
             return true;
-        case SDLK_RSHIFT:
+        case SDL_SCANCODE_RSHIFT:
             out = Key::RightShift;
             return true;
-        case SDLK_LCTRL:
+        case SDL_SCANCODE_LCTRL:
             out = Key::LeftCtrl;
             return true;
-        case SDLK_RCTRL:
+        case SDL_SCANCODE_RCTRL:
             out = Key::RightCtrl;
             return true;
-        case SDLK_ESCAPE:
+        case SDL_SCANCODE_ESCAPE:
             out = Key::Escape;
             return true;
-        case SDLK_AC_BACK:
+        case SDL_SCANCODE_AC_BACK:
             out = Key::Escape;
             return true;  // Android Back
-        case SDLK_RETURN:
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
             out = Key::Return;
             return true;
-        case SDLK_TAB:
+        case SDL_SCANCODE_TAB:
             out = Key::Tab;
             return true;
-        case SDLK_BACKSPACE:
+        case SDL_SCANCODE_BACKSPACE:
             out = Key::Backspace;
             return true;
-        case SDLK_LEFT:
+        case SDL_SCANCODE_LEFT:
             out = Key::Left;
             return true;
-        case SDLK_RIGHT:
+        case SDL_SCANCODE_RIGHT:
             out = Key::Right;
             return true;
-        case SDLK_UP:
+        case SDL_SCANCODE_UP:
             out = Key::Up;
             return true;
-        case SDLK_DOWN:
+        case SDL_SCANCODE_DOWN:
             out = Key::Down;
             return true;
         default:
-            break;
+            return false;
     }
-    if (scan == SDL_SCANCODE_AC_BACK) {
-        out = Key::Escape;
-        return true;
+}
+
+SDL_Scancode ScancodeOf(SDL_Keycode code) {
+    if (code & SDLK_SCANCODE_MASK) return static_cast<SDL_Scancode>(code & ~SDLK_SCANCODE_MASK);
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (code - SDLK_a));
+    if (code >= SDLK_1 && code <= SDLK_9)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (code - SDLK_1));
+    switch (code) {
+        case SDLK_0:
+            return SDL_SCANCODE_0;
+        case SDLK_SPACE:
+            return SDL_SCANCODE_SPACE;
+        case SDLK_ESCAPE:
+            return SDL_SCANCODE_ESCAPE;
+        case SDLK_RETURN:
+            return SDL_SCANCODE_RETURN;
+        case SDLK_TAB:
+            return SDL_SCANCODE_TAB;
+        case SDLK_BACKSPACE:
+            return SDL_SCANCODE_BACKSPACE;
+        default:
+            return SDL_SCANCODE_UNKNOWN;
     }
-    return false;
+}
+
+bool FromSdl(SDL_Keycode code, SDL_Scancode scan, Key& out) {
+    return FromScancode(scan != SDL_SCANCODE_UNKNOWN ? scan : ScancodeOf(code), out);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/Frustum.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 
@@ -48,6 +49,8 @@ public:
     /// World to GL eye space (z flipped).
     Mat4 WorldToCameraMatrix() const;
     Mat4 ProjectionMatrix() const;
+    /// What the camera sees, as of its last pixel size.
+    Frustum ViewFrustum() const { return Frustum(ProjectionMatrix() * WorldToCameraMatrix()); }
     /// x, y in 0..1 from the bottom left; z = distance in front of the camera.
     Vec3 WorldToViewportPoint(Vec3 p) const;
     /// x, y in pixels from the bottom left; z as above.

@@ -136,6 +136,7 @@ void GLDevice::Forget(uint64_t id) {
     }
     if (auto it = textures.find(id); it != textures.end()) {
         GLTex& t = it->second;
+        CountTarget(t, false);
         if (boundFbo == t.fbo) boundFbo = Unknown;
         glDeleteTextures(1, &t.texture);
         glDeleteFramebuffers(1, &t.fbo);
@@ -160,7 +161,7 @@ GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
     const auto& uv = mesh.UVs();
     const auto& col = mesh.Colors();
     size_t n = pos.size();
-    std::vector<float>& v = uploadVerts;
+    std::vector<float>& v = vertexScratch;
     v.resize(n * 12);
     for (size_t i = 0; i < n; ++i) {
         float* o = &v[i * 12];
@@ -173,10 +174,24 @@ GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
         o[8] = c.r, o[9] = c.g, o[10] = c.b, o[11] = c.a;
     }
     GLenum usage = mesh.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    // A dynamic mesh keeps its buffers and overwrites them while the contents fit (with room
+    // to grow), instead of asking the driver for new storage every frame.
+    auto fill = [&](GLenum target, size_t& capacity, size_t bytes, const void* data) {
+        if (mesh.Dynamic && bytes <= capacity) {
+            if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+            return;
+        }
+        capacity = mesh.Dynamic ? bytes + bytes / 2 : bytes;
+        if (capacity == bytes) {
+            glBufferData(target, static_cast<GLsizeiptr>(bytes), data, usage);
+        } else {
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, usage);
+            glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        }
+    };
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                 usage);
+    fill(GL_ARRAY_BUFFER, m.vboBytes, v.size() * sizeof(float), v.data());
     const GLsizei stride = 12 * sizeof(float);
     const int sizes[4] = {3, 3, 2, 4};
     const int offsets[4] = {0, 3, 6, 8};
@@ -187,17 +202,15 @@ GLDevice::GLMesh* GLDevice::UploadMesh(const Mesh& mesh) {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     const auto& idx = mesh.Indices();
-    if (n <= 65535) {
-        std::vector<uint16_t>& s = uploadIndices;
-        s.assign(idx.begin(), idx.end());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size() * 2), s.data(),
-                     usage);
-        m.indexType = GL_UNSIGNED_SHORT;
+    GLenum type = n <= 65535 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (type != m.indexType) m.iboBytes = 0;  // the old contents are of the other width
+    if (type == GL_UNSIGNED_SHORT) {
+        indexScratch.assign(idx.begin(), idx.end());
+        fill(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, indexScratch.size() * 2, indexScratch.data());
     } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-                     usage);
-        m.indexType = GL_UNSIGNED_INT;
+        fill(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, idx.size() * 4, idx.data());
     }
+    m.indexType = type;
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(idx.size());
     m.version = mesh.Version();
@@ -267,6 +280,7 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     bool wasBound = t.fbo && static_cast<GLuint>(previous) == t.fbo;
+    CountTarget(t, false);
     glDeleteTextures(1, &t.texture);
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteRenderbuffers(1, &t.colorRb);
@@ -320,6 +334,12 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
         }
         ApplySampler(t, rt);
     }
+    // RGBA8 and 24-bit depth with stencil: four bytes each, per sample.
+    auto pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    t.targetBytes = t.depthTexture ? pixels * 4
+                                   : pixels * static_cast<size_t>(t.samples) *
+                                         (4 + (rt.DepthBits() > 0 ? 4 : 0));
+    CountTarget(t, true);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     t.complete = status == GL_FRAMEBUFFER_COMPLETE;
     if (!t.complete)
@@ -329,6 +349,11 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     glBindFramebuffer(GL_FRAMEBUFFER, restore);
     boundFbo = restore;
     return &t;
+}
+
+void GLDevice::CountTarget(const GLTex& t, bool add) {
+    size_t& sum = t.depthTexture ? depthTextureBytes : colorTargetBytes;
+    sum = add ? sum + t.targetBytes : sum - std::min(sum, t.targetBytes);
 }
 
 // --- programs ---
@@ -621,6 +646,22 @@ void GLDevice::Resolve(RenderTexture& src, RenderTexture& dst) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
     glBlitFramebuffer(0, 0, s->width, s->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    boundFbo = Unknown;
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (target) SetTarget(target);
+}
+
+void GLDevice::Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) {
+    GLTex* s = PrepareTarget(src);
+    GLTex* d = PrepareTarget(dst);
+    int w = std::min(s->width, d->width);
+    rows = std::clamp(rows, 0, std::min(s->height, d->height - dstY));
+    if (rows <= 0 || dstY < 0) return;
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(0, 0, w, rows, 0, dstY, w, dstY + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     boundFbo = Unknown;
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (target) SetTarget(target);

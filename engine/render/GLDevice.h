@@ -4,6 +4,7 @@
 #include <GLES3/gl3.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Shader.h"
@@ -33,8 +34,12 @@ public:
                   const InstanceData& instances, bool receiveShadows) override;
     void DrawFullscreen(const Material& material, int pass) override;
     void Resolve(RenderTexture& src, RenderTexture& dst) override;
+    void Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) override;
     void Present(RenderTexture& src, int width, int height) override;
     bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) override;
+
+    size_t ColorTargetBytes() const override { return colorTargetBytes; }
+    size_t DepthTextureBytes() const override { return depthTextureBytes; }
 
     /// Largest multisample count the device offers.
     int MaxSamples() const { return maxSamples; }
@@ -47,12 +52,14 @@ private:
         GLenum indexType = GL_UNSIGNED_SHORT;
         int indexCount = 0;
         uint64_t version = 0;
+        size_t vboBytes = 0, iboBytes = 0;  // storage the buffers have
     };
     struct GLTex {
         GLuint texture = 0, fbo = 0, colorRb = 0, depthRb = 0;
         uint64_t version = 0;
         int width = 0, height = 0, samples = 1;
         bool mips = false, depthTexture = false, complete = false;
+        size_t targetBytes = 0;  // render targets: their storage
         int filter = -1, wrap = -1;
     };
     struct GLProgram {
@@ -67,10 +74,6 @@ private:
     };
 
     GLMesh* UploadMesh(const Mesh& mesh);
-    // Staging for uploads, kept so that meshes refilled every frame (the interface, trails)
-    // do not allocate for each upload.
-    std::vector<float> uploadVerts;
-    std::vector<uint16_t> uploadIndices;
     GLTex* UploadTexture(Texture& t);
     GLTex* PrepareTarget(RenderTexture& rt);
     void ApplySampler(GLTex& t, const Texture& tex);
@@ -82,6 +85,9 @@ private:
     std::unordered_map<uint64_t, GLMesh> meshes;
     std::unordered_map<uint64_t, GLTex> textures;
     std::unordered_map<uint64_t, GLProgram> programs;
+    // Upload scratch, kept for its room.
+    std::vector<float> vertexScratch;
+    std::vector<uint16_t> indexScratch;
 
     GLuint ubo = 0;
     GLuint instanceBuffer = 0;
@@ -94,6 +100,8 @@ private:
     RenderTexture* target = nullptr;
     uint64_t shadowMapId = 0, targetId = 0;
     int maxSamples = 1;
+    size_t colorTargetBytes = 0, depthTextureBytes = 0;
+    void CountTarget(const GLTex& t, bool add);
 
     // Cached state (-1: unknown).
     GLuint boundFbo = 0xffffffffu;

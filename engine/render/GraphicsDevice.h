@@ -2,6 +2,7 @@
 // The drawing back end. One device is current at a time: the GLES 3 device while a window or
 // offscreen context is open, otherwise the null device, which accepts everything and draws
 // nothing, so the game runs headless with the same code.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,10 +71,17 @@ public:
 
     /// Multisampled colour of src into the single-sampled dst (same size).
     virtual void Resolve(RenderTexture& src, RenderTexture& dst) = 0;
+    /// The bottom rows of the single-sampled src into dst (same width) from row dstY up.
+    virtual void Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) = 0;
     /// Copies src to the window framebuffer of the given size, scaling if needed.
     virtual void Present(RenderTexture& src, int width, int height) = 0;
     /// RGBA8 pixels of a single-sampled colour target, bottom row first.
     virtual bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) = 0;
+
+    /// Storage of the render targets alive on the device: colour targets (with their depth
+    /// and samples), and depth textures (shadow maps) apart.
+    virtual size_t ColorTargetBytes() const { return 0; }
+    virtual size_t DepthTextureBytes() const { return 0; }
 
     RenderStats& Stats() { return stats; }
     void ResetStats() { stats = {}; }

@@ -1,7 +1,6 @@
 #include "engine/render/Material.h"
 
 #include <cstring>
-#include <functional>
 
 #include "engine/render/Texture2D.h"
 
@@ -135,9 +134,13 @@ void Material::Resolve() const {
     const auto& ids = shader->PropertyIds();
     resolved.assign(props.size(), Vec4(0.0f));
     resolvedTextures.assign(props.size(), nullptr);
-    std::string state;
-    state.reserve(16 + props.size() * 16);
-    auto put = [&](const void* p, size_t n) { state.append(static_cast<const char*>(p), n); };
+    // A 64-bit FNV-1a hash of the state, fed as it is read (a material whose texture changes
+    // every frame, like the post pass's, resolves every frame: no string is built).
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto put = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    };
     uint32_t sid = shader->Id();
     put(&sid, sizeof sid);
     for (size_t i = 0; i < props.size(); ++i) {
@@ -156,8 +159,8 @@ void Material::Resolve() const {
     }
     int q = RenderQueue();
     put(&q, sizeof q);
-    // A 64-bit hash of the state: a collision is far less likely than any other fault here.
-    batchKey = std::hash<std::string>{}(state);
+    // A collision is far less likely than any other fault here.
+    batchKey = h;
     resolvedVersion = version;
     resolvedShader = shader;
     resolvedShaderVersion = shader->Version();

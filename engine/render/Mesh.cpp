@@ -34,13 +34,13 @@ void Mesh::SetIndices(std::vector<uint32_t> v) {
     Touch();
 }
 
-void Mesh::Assign(const std::vector<Vec3>& p, const std::vector<Vec2>& uv,
-                  const std::vector<Color>& c, const std::vector<uint32_t>& idx) {
-    positions.assign(p.begin(), p.end());
+void Mesh::SwapGeometry(std::vector<Vec3>& p, std::vector<Vec2>& uv, std::vector<Color>& c,
+                        std::vector<uint32_t>& idx) {
+    positions.swap(p);
+    uvs.swap(uv);
+    colors.swap(c);
+    indices.swap(idx);
     normals.clear();
-    uvs.assign(uv.begin(), uv.end());
-    colors.assign(c.begin(), c.end());
-    indices.assign(idx.begin(), idx.end());
     RecalculateBounds();
     Touch();
 }

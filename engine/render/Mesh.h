@@ -31,10 +31,10 @@ public:
     /// Per-vertex colours; without them vertices read as white.
     void SetColors(std::vector<Color> v);
     void SetIndices(std::vector<uint32_t> v);
-    /// Copies a coloured, unlit mesh in (no normals), reusing the mesh's storage: a mesh
-    /// refilled every frame allocates nothing once it has reached its size.
-    void Assign(const std::vector<Vec3>& positions, const std::vector<Vec2>& uvs,
-                const std::vector<Color>& colors, const std::vector<uint32_t>& indices);
+    /// Trades these arrays for the mesh's own (normals are dropped): a dynamic mesh rebuilt
+    /// every frame this way keeps both sets of arrays at their size and allocates nothing.
+    void SwapGeometry(std::vector<Vec3>& positions, std::vector<Vec2>& uvs,
+                      std::vector<Color>& colors, std::vector<uint32_t>& indices);
     /// Clears everything (keeps the name).
     void Clear();
 

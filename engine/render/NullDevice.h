@@ -20,6 +20,7 @@ public:
     void DrawMesh(const Mesh&, const Material&, int, const InstanceData&, bool) override {}
     void DrawFullscreen(const Material&, int) override {}
     void Resolve(RenderTexture&, RenderTexture&) override {}
+    void Copy(RenderTexture&, int, RenderTexture&, int) override {}
     void Present(RenderTexture&, int, int) override {}
     bool ReadPixels(RenderTexture&, std::vector<uint8_t>&) override { return false; }
 };

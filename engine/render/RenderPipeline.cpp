@@ -8,6 +8,7 @@
 
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/ImageEffect.h"
@@ -28,28 +29,6 @@ static_assert(sizeof(FrameConstants) ==
               "FrameConstants must match the std140 TwFrame block");
 
 namespace {
-
-struct Frustum {
-    Vec4 planes[6];
-
-    explicit Frustum(const Mat4& m) {
-        auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-        Vec4 r3 = row(3);
-        for (int i = 0; i < 3; ++i) {
-            planes[i * 2] = r3 + row(i);
-            planes[i * 2 + 1] = r3 - row(i);
-        }
-    }
-    bool Visible(const Bounds& b) const {
-        Vec3 c = b.Center(), e = b.Extents();
-        for (const Vec4& p : planes) {
-            Vec3 n(p);
-            float r = e.x * std::abs(n.x) + e.y * std::abs(n.y) + e.z * std::abs(n.z);
-            if (glm::dot(n, c) + p.w + r < 0) return false;
-        }
-        return true;
-    }
-};
 
 bool InScene(const Component* c, const Scene& scene) {
     return c->IsActiveAndEnabled() && c->GetObject()->GetScene() == &scene;
@@ -98,11 +77,14 @@ void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     device.ResetStats();
     Graphics::SetActiveFrame(&frame);
 
-    std::vector<Camera*> cameras;
+    cameras.clear();
     for (Camera* c : Camera::All())
         if (InScene(c, scene)) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+    // Stable by depth; insertion sort, as there are only ever a few (and it allocates nothing,
+    // unlike std::stable_sort).
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     int visible = 0, casters = 0, batches = 0;
     if (cameras.empty()) {
         device.SetTarget(&frame);
@@ -138,6 +120,7 @@ void RenderPipeline::Collect(Scene& scene, Camera& camera) {
         std::shared_ptr<Material> shared = r->SharedMaterial();
         const Material* mat = Usable(shared ? shared.get() : Material::Default().get());
         Item it;
+        it.index = static_cast<int>(items.size());
         it.renderer = r;
         it.mesh = mesh;
         it.material = mat;
@@ -185,7 +168,7 @@ void RenderPipeline::FillConstants(FrameConstants& fc, Camera& camera, Scene& sc
     fc.ShadowParams = Vec4(0.0f);
 
     // Point lights: the ones that reach closest to the camera.
-    std::vector<std::pair<float, Light*>> points;
+    points.clear();
     for (Light* l : Light::All())
         if (l->Type == LightType::Point && l->Intensity > 0 && l->Range > 0 && InScene(l, scene))
             points.push_back({glm::length(l->GetObject()->Position() - eye) - l->Range, l});
@@ -231,7 +214,7 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
 
     // Casters up to this far toward the sun still throw shadows into the sphere.
     const float maxBack = 300.0f;
-    std::vector<const Item*> casters;
+    casters.clear();
     float minDepth = depthC - radius;
     for (const Item& it : items) {
         if (!it.castShadows) continue;
@@ -288,14 +271,22 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
     return true;
 }
 
-void RenderPipeline::DrawItems(std::vector<const Item*>& list, bool sortByKey) {
-    if (sortByKey)
-        std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
-            if (a->queue != b->queue) return a->queue < b->queue;
-            if (a->key != b->key) return a->key < b->key;
-            if (a->mesh->Id() != b->mesh->Id()) return a->mesh->Id() < b->mesh->Id();
-            return a->receiveShadows < b->receiveShadows;
-        });
+int RenderPipeline::StripCount(int samples) const {
+    // Multisampled colour and depth: 8 bytes a sample.
+    int bytes = 8 * samples, budget = std::max(MaxMultisampleBytesPerPixel, 1);
+    return std::clamp((bytes + budget - 1) / budget, 1, 16);
+}
+
+void RenderPipeline::SortOpaque(std::vector<const Item*>& list) {
+    std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
+        if (a->queue != b->queue) return a->queue < b->queue;
+        if (a->key != b->key) return a->key < b->key;
+        if (a->mesh->Id() != b->mesh->Id()) return a->mesh->Id() < b->mesh->Id();
+        return a->receiveShadows < b->receiveShadows;
+    });
+}
+
+void RenderPipeline::DrawItems(const std::vector<const Item*>& list, SinglePass* count) {
     GraphicsDevice& device = GraphicsDevice::Current();
     for (size_t i = 0; i < list.size();) {
         const Item& first = *list[i];
@@ -305,6 +296,14 @@ void RenderPipeline::DrawItems(std::vector<const Item*>& list, bool sortByKey) {
                    list[j]->key == first.key && list[j]->receiveShadows == first.receiveShadows)
                 ++j;
         const Shader& shader = *first.material->GetShader();
+        if (count) {
+            for (int p = 0; p < shader.PassCount(); ++p)
+                if (!shader.Desc().Passes[static_cast<size_t>(p)].Vertex.empty())
+                    count->triangles += first.mesh->TriangleCount() * static_cast<int>(j - i);
+            ++count->batches;
+            i = j;
+            continue;
+        }
         int floats = 16 + 4 * static_cast<int>(shader.InstancedProperties().size());
         instanceData.resize((j - i) * static_cast<size_t>(floats));
         float* out = instanceData.data();
@@ -339,22 +338,10 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         RenderShadows(*sun, camera, fc);
 
     int samples = camera.AllowMSAA ? std::clamp(RenderSettings::AntiAliasing, 1, 8) : 1;
-    RenderTexture* color =
-        RenderTexture::GetTemporary(w, h, 24, RenderTextureFormat::Default, samples);
-    device.SetTarget(color);
-    device.SetViewport(0, 0, w, h);
+    bool clears = camera.ClearFlags == CameraClearFlags::Skybox ||
+                  camera.ClearFlags == CameraClearFlags::SolidColor;
     bool sky = camera.ClearFlags == CameraClearFlags::Skybox && RenderSettings::Skybox &&
                RenderSettings::Skybox->GetShader()->IsSupported();
-    if (camera.ClearFlags == CameraClearFlags::Skybox ||
-        camera.ClearFlags == CameraClearFlags::SolidColor) {
-        device.Clear(true, true, camera.BackgroundColor);
-    } else {
-        Graphics::Blit(&target, color);  // draw over what earlier cameras left
-        device.SetTarget(color);
-        device.Clear(false, camera.ClearFlags == CameraClearFlags::Depth, Color::Clear());
-    }
-    device.SetFrameConstants(fc);
-    device.SetShadowMap(fc.ShadowParams.z > 0 ? shadowMap.get() : nullptr);
 
     Frustum frustum(fc.ViewProj);
     opaque.clear();
@@ -371,35 +358,103 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         (it.material->IsTransparent() ? transparent : opaque).push_back(&it);
     }
     device.Stats().VisibleRenderers = static_cast<int>(opaque.size() + transparent.size());
-    DrawItems(opaque, true);
-    if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
+    SortOpaque(opaque);
+    // Back to front; equal distances keep their collection order.
+    std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
-        return a->distance > b->distance;
+        if (a->distance != b->distance) return a->distance > b->distance;
+        return a->index < b->index;
     });
-    DrawItems(transparent, false);
-    device.SetShadowMap(nullptr);
 
-    std::vector<ImageEffect*> effects;
-    for (ImageEffect* e : camera.GetObject()->GetAll<ImageEffect>())
-        if (e->IsActiveAndEnabled()) effects.push_back(e);
+    effects.clear();
+    for (const auto& c : camera.GetObject()->Components())
+        if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->IsActiveAndEnabled())
+            effects.push_back(e);
 
-    RenderTexture* src = color;
-    if (samples > 1) {
-        if (effects.empty()) {
-            device.Resolve(*color, target);
-            RenderTexture::ReleaseTemporary(color);
-            return;
+    // The resolved scene: the target itself without effects, else the effects' source.
+    RenderTexture* scene0 = nullptr;
+    auto resolved = [&] {
+        if (!scene0) scene0 = effects.empty() ? &target : RenderTexture::GetTemporary(w, h, 0);
+        return scene0;
+    };
+    auto drawScene = [&](const std::vector<const Item*>& opaqueList,
+                         const std::vector<const Item*>& transparentList) {
+        device.SetFrameConstants(fc);
+        device.SetShadowMap(fc.ShadowParams.z > 0 ? shadowMap.get() : nullptr);
+        DrawItems(opaqueList);
+        if (sky) device.DrawFullscreen(*RenderSettings::Skybox, 0);
+        DrawItems(transparentList);
+        device.SetShadowMap(nullptr);
+    };
+
+    int strips = samples > 1 && clears ? StripCount(samples) : 1;
+    if (strips > 1) {
+        // The frame's counts are those of one pass: each triangle and batch once.
+        SinglePass one;
+        DrawItems(opaque, &one);
+        DrawItems(transparent, &one);
+        RenderStats before = device.Stats();
+        // Multisampled storage costs samples x 8 bytes a pixel: the scene is drawn a band of
+        // rows at a time into one band-sized multisampled target, each band resolved and
+        // copied into place. The viewport keeps the whole frame's pixel grid, so every pixel
+        // is rasterised exactly as in one pass.
+        int bandH = (h + strips - 1) / strips;
+        RenderTexture* msaa =
+            RenderTexture::GetTemporary(w, bandH, 24, RenderTextureFormat::Default, samples);
+        RenderTexture* band = RenderTexture::GetTemporary(w, bandH, 0);
+        for (int s = 0; s < strips; ++s) {
+            int y0 = s * bandH;
+            if (y0 >= h) break;
+            int rows = std::min(bandH, h - y0);
+            // The band's own frustum: clip-space y from y0 to y0 + rows, scaled to -1..1.
+            float lo = -1.0f + 2.0f * static_cast<float>(y0) / static_cast<float>(h);
+            float hi = -1.0f + 2.0f * static_cast<float>(y0 + rows) / static_cast<float>(h);
+            Mat4 toBand(1.0f);
+            toBand[1][1] = 2.0f / (hi - lo);
+            toBand[3][1] = -(hi + lo) / (hi - lo);
+            Frustum bandFrustum(toBand * fc.ViewProj);
+            bandOpaque.clear();
+            bandTransparent.clear();
+            for (const Item* it : opaque)
+                if (bandFrustum.Visible(it->bounds)) bandOpaque.push_back(it);
+            for (const Item* it : transparent)
+                if (bandFrustum.Visible(it->bounds)) bandTransparent.push_back(it);
+            device.SetTarget(msaa);
+            device.SetViewport(0, -y0, w, h);
+            device.Clear(true, true, camera.BackgroundColor);
+            drawScene(bandOpaque, bandTransparent);
+            device.Resolve(*msaa, *band);
+            device.Copy(*band, rows, *resolved(), y0);
         }
-        src = RenderTexture::GetTemporary(w, h, 0);
-        device.Resolve(*color, *src);
-        RenderTexture::ReleaseTemporary(color);
+        RenderTexture::ReleaseTemporary(msaa);
+        RenderTexture::ReleaseTemporary(band);
+        device.Stats().Triangles = before.Triangles + one.triangles + (sky ? 1 : 0);
+        device.Stats().Batches = before.Batches + one.batches;
+    } else {
+        RenderTexture* color =
+            RenderTexture::GetTemporary(w, h, 24, RenderTextureFormat::Default, samples);
+        device.SetTarget(color);
+        device.SetViewport(0, 0, w, h);
+        if (clears) {
+            device.Clear(true, true, camera.BackgroundColor);
+        } else {
+            Graphics::Blit(&target, color);  // draw over what earlier cameras left
+            device.SetTarget(color);
+            device.Clear(false, camera.ClearFlags == CameraClearFlags::Depth, Color::Clear());
+        }
+        drawScene(opaque, transparent);
+        if (samples > 1) {
+            device.Resolve(*color, *resolved());
+            RenderTexture::ReleaseTemporary(color);
+        } else if (effects.empty()) {
+            Graphics::Blit(color, &target);
+            RenderTexture::ReleaseTemporary(color);
+        } else {
+            scene0 = color;  // single-sampled: the effects read it as it is
+        }
     }
-    if (effects.empty()) {
-        Graphics::Blit(src, &target);
-        RenderTexture::ReleaseTemporary(src);
-        return;
-    }
+    if (effects.empty()) return;
+    RenderTexture* src = scene0;
     for (size_t i = 0; i < effects.size(); ++i) {
         bool lastEffect = i + 1 == effects.size();
         RenderTexture* dst = lastEffect ? &target : RenderTexture::GetTemporary(w, h, 0);

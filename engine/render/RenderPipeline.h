@@ -1,9 +1,12 @@
 #pragma once
 // One frame of drawing: every live camera of the scene in depth order (sun shadow map,
 // instanced opaque batches, sky, sorted transparent objects, image effects), then the
-// overlay (the interface) on the finished frame.
+// overlay (the interface) on the finished frame. A multisampled scene is drawn in bands of
+// rows through one band-sized target, which keeps the frame's render targets small (about
+// 20 bytes a pixel with 4x and the post chain).
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Bounds.h"
@@ -15,6 +18,7 @@
 namespace tw {
 
 class Camera;
+class ImageEffect;
 class Light;
 class Material;
 class Mesh;
@@ -42,6 +46,11 @@ public:
 
     /// Shadow map size in texels (square).
     int ShadowMapSize = 2048;
+    /// Most bytes a pixel of the frame the multisampled scene target may take: above it the
+    /// scene is drawn in bands of rows (4x: three bands, 10.7 bytes a pixel instead of 32).
+    int MaxMultisampleBytesPerPixel = 12;
+    /// Bands a scene with this many samples is drawn in.
+    int StripCount(int samples) const;
 
 private:
     struct Item {
@@ -56,19 +65,31 @@ private:
         bool castShadows;
         bool receiveShadows;
         bool batchable;
+        int index;  // in items
     };
 
     void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target);
     void Collect(Scene& scene, Camera& camera);
     bool RenderShadows(Light& sun, Camera& camera, FrameConstants& fc);
-    void DrawItems(std::vector<const Item*>& list, bool sortByKey);
+    static void SortOpaque(std::vector<const Item*>& list);
+    struct SinglePass {
+        int triangles = 0, batches = 0;
+    };
+    /// Draws the list in batches; with count, only counts what drawing it would submit.
+    void DrawItems(const std::vector<const Item*>& list, SinglePass* count = nullptr);
     void FillConstants(FrameConstants& fc, Camera& camera, Scene& scene, Light* sun, int width,
                        int height);
 
     std::vector<Item> items;
     std::vector<const Item*> opaque;
     std::vector<const Item*> transparent;
+    std::vector<const Item*> bandOpaque, bandTransparent;
     std::vector<float> instanceData;
+    // Kept from frame to frame so that a steady frame allocates nothing.
+    std::vector<Camera*> cameras;
+    std::vector<const Item*> casters;
+    std::vector<std::pair<float, Light*>> points;
+    std::vector<ImageEffect*> effects;
     std::shared_ptr<RenderTexture> shadowMap;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;

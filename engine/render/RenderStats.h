@@ -2,7 +2,8 @@
 
 namespace tw {
 
-/// What one frame cost the device.
+/// What one frame cost the device. A scene drawn in bands of rows makes more draw calls;
+/// its triangles and batches count once, as in one pass.
 struct RenderStats {
     int DrawCalls = 0;
     int Triangles = 0;

@@ -57,7 +57,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         return fail(std::string("no OpenGL ES 3 context (got ") + (version ? version : "none") +
                     ")");
     GraphicsDevice::Install(std::make_unique<GLDevice>());
-    w->frame = RenderTexture::Create(w->Width(), w->Height(), 24);
+    // No depth: cameras draw into their own targets and only the finished image lands here.
+    w->frame = RenderTexture::Create(w->Width(), w->Height(), 0);
     return w;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "engine/scene/Ref.h"
@@ -56,6 +57,8 @@ private:
     bool live = false;
     bool started = false;
     bool destroying = false;
+    size_t orderSlot = 0;  // index in the scene's callback order
+    size_t startSlot = 0;  // index in the scene's not-yet-started list
     std::shared_ptr<Life> life = std::make_shared<Life>();
 };
 

@@ -27,7 +27,7 @@ public:
 
     Token Add(Handler h) {
         Token t = ++lastToken;
-        slots->push_back({t, std::move(h)});
+        slots->push_back({t, std::make_shared<Handler>(std::move(h))});
         return t;
     }
 
@@ -55,8 +55,10 @@ public:
         size_t n = list->size();
         for (size_t i = 0; i < n; ++i) {
             if ((*list)[i].token == 0) continue;
-            Handler h = (*list)[i].handler;  // a handler may remove itself
-            h(args...);
+            // Held by a counted handle, not copied: a handler may remove itself or add others
+            // (moving the list), and copying a large one would allocate on every call.
+            std::shared_ptr<Handler> h = (*list)[i].handler;
+            (*h)(args...);
         }
         --running;
         const_cast<Event*>(this)->Compact();
@@ -67,13 +69,13 @@ public:
 private:
     struct Slot {
         Token token;
-        Handler handler;
+        std::shared_ptr<Handler> handler;
     };
 
     static std::shared_ptr<std::vector<Slot>> CopySlots(const Event& o) {
         auto list = std::make_shared<std::vector<Slot>>();
         for (auto& s : *o.slots)
-            if (s.token != 0) list->push_back(s);
+            if (s.token != 0) list->push_back({s.token, std::make_shared<Handler>(*s.handler)});
         return list;
     }
 

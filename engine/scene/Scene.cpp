@@ -66,22 +66,38 @@ Object* Scene::Find(std::string_view name) const {
 }
 
 void Scene::Register(Component* c) {
+    c->orderSlot = order.size();
     order.push_back(c);
+    c->startSlot = unstarted.size();
+    unstarted.push_back(c);
+}
+
+void Scene::ClearSlot(Component* c) {
+    size_t s = c->orderSlot;
+    if (s < order.size() && order[s] == c) {
+        order[s] = nullptr;
+        ++holes;
+    }
+    if (size_t u = c->startSlot; u < unstarted.size() && unstarted[u] == c) unstarted[u] = nullptr;
 }
 
 void Scene::Unregister(Component* c) {
-    auto it = std::find(order.begin(), order.end(), c);
-    if (it != order.end()) {
-        *it = nullptr;
-        holes = true;
-    }
+    ClearSlot(c);
     Compact();
 }
 
 void Scene::Compact() {
-    if (iterating > 0 || !holes) return;
-    std::erase(order, nullptr);
-    holes = false;
+    // Squeezing only once holes make up half the list keeps every removal O(1) on average,
+    // so destroying a tree costs its size, not its size times the scene's.
+    if (iterating > 0 || holes == 0 || holes * 2 < order.size()) return;
+    size_t kept = 0;
+    for (Component* c : order)
+        if (c) {
+            c->orderSlot = kept;
+            order[kept++] = c;
+        }
+    order.resize(kept);
+    holes = 0;
 }
 
 template <class F>
@@ -98,13 +114,27 @@ void Scene::Each(F&& f) {
 }
 
 void Scene::RunStarts() {
+    if (unstarted.empty()) return;
     // Nothing is touched after Start returns: it may have destroyed its own component.
-    Each([](Component* c) {
-        if (!c->started) {
-            c->started = true;
-            c->Start();
+    // Components added meanwhile wait for the next pass, as in every other pass.
+    ++startPass;
+    size_t n = unstarted.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = unstarted[i];
+        if (!c || !c->live || c->destroying || c->started) continue;
+        unstarted[i] = nullptr;
+        c->started = true;
+        c->Start();
+    }
+    if (--startPass > 0) return;
+    // Squeeze out the started and the removed; the inactive keep waiting, in order.
+    size_t kept = 0;
+    for (Component* c : unstarted)
+        if (c) {
+            c->startSlot = kept;
+            unstarted[kept++] = c;
         }
-    });
+    unstarted.resize(kept);
 }
 
 void Scene::RunFixedUpdate() {
@@ -204,13 +234,7 @@ void Scene::DestroyImmediate(Object* o) {
     }
     for (Object* x : subtree) {
         x->life->alive = false;
-        for (auto& c : x->components) {
-            auto it = std::find(order.begin(), order.end(), c.get());
-            if (it != order.end()) {
-                *it = nullptr;
-                holes = true;
-            }
-        }
+        for (auto& c : x->components) ClearSlot(c.get());
     }
     if (o->parent) std::erase(o->parent->children, o);
     o->parent = nullptr;

@@ -66,6 +66,7 @@ private:
     template <class F>
     void Each(F&& f);
     void Compact();
+    void ClearSlot(Component* c);
     void RunStarts();
     void CollectSubtree(Object* o, std::vector<Object*>& out);
 
@@ -74,11 +75,15 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects;
     std::vector<Component*> order;  // creation order; null where removed
+    // Components not started yet, in creation order (null where removed): the passes look
+    // only here for Starts instead of over every component of the scene.
+    std::vector<Component*> unstarted;
+    int startPass = 0;
     std::vector<Ref<Object>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
     uint64_t lastSerial = 0;
     int iterating = 0;
-    bool holes = false;
+    size_t holes = 0;  // nulls in order, squeezed out once they are half of it
     bool tearingDown = false;
 };
 

@@ -83,8 +83,12 @@ public:
     static constexpr int StandingPelvisC = 120;
     static constexpr float AirDrift = 2.0f;
     static constexpr float MaxDriftSpeed = 5.0f;
+    /// Spin (rad/s) above which a straight body in the air still counts as a layout.
+    static constexpr float LayoutSpin = 1.0f;
     static constexpr float ArmLen = 0.3f;
     static constexpr float GrabRadius = 0.45f;
+    /// Natural frequency factor of the shoulders and elbows while hanging from a bar.
+    static constexpr float BarArmStrength = 3.0f;
     /// Global multiplier on every drive's stiffness and damping.
     static inline float SpringScale = 1.0f;
 

@@ -19,8 +19,13 @@ void PlayerController::SetPose(const Pose& p) {
 }
 
 void PlayerController::ApplyDrives(float) {
+    const bool onBar = state == PlayerState::OnBar;
     for (const auto& d : drives) {
-        float w = d->Freq * strength;
+        // Hanging, the arms carry the whole body: sprung for a free arm they fold under it and
+        // soak up the pump, so a swing never goes over the top.
+        const bool arm = d.get() == shoulder[0] || d.get() == shoulder[1] || d.get() == elbow[0] ||
+                         d.get() == elbow[1];
+        float w = d->Freq * strength * (onBar && arm ? BarArmStrength : 1.0f);
         float k = d->Inertia * w * w * SpringScale;
         // A held pose costs no joint writes.
         if (std::fabs(k - d->LastK) < 0.01f && std::fabs(d->Target - d->LastTarget) < 0.01f)

@@ -247,11 +247,15 @@ bool PlayerController::UpdateAir(float dt) {
 
     starAmount = mode == AirMode::Star ? 1.0f : 0.0f;
     if (mode == AirMode::Star) starTime += dt;
+    // The body position of a somersault: tucked or piked while they spin it; straight while
+    // it still turns, which in the straight body is slowly (its brake leaves little spin), so
+    // a tuck that starts the turn and a straight body that carries it is a layout. Arching is
+    // how a plain back somersault turns: it counts toward no position.
     if (std::fabs(w) > 2.5f) {
         if (mode == AirMode::Tuck) tuckTime += dt;
         if (mode == AirMode::Pike) pikeTime += dt;
-        if (mode == AirMode::Arch || mode == AirMode::Straight) layoutTime += dt;
     }
+    if (mode == AirMode::Straight && std::fabs(w) > LayoutSpin) layoutTime += dt;
 
     if (grab && Time::FixedTime >= grabCooldownUntil) TryGrab();
     return twist;

@@ -145,10 +145,18 @@ void Fx::Confetti(Vec3 pos) {
 }
 
 ParticleSystem* Fx::Ambient(Object* parent, Vec3 center, Vec3 box, Color c, float rate, float size,
-                            float speed, float gravity, float life) {
+                            float speed, float gravity, float life, Vec3 dir) {
     if (!ParticleMat()) return nullptr;
     ParticleSystem* ps = Make("Ambient", parent, center);
     if (!ps) return nullptr;
+    // The emitter starts its particles along its own +z: turn it to dir, and its box back so
+    // that the box stays the one given in world axes.
+    if (glm::length(dir) > 1e-6f && glm::normalize(dir) != Vec3(0, 0, 1)) {
+        const Vec3 f = glm::normalize(dir);
+        const Quat rot = LookRotation(f, std::fabs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+        ps->GetObject()->SetRotation(rot);
+        box = glm::abs(glm::inverse(rot) * box);
+    }
     MainModule& m = ps->Main;
     m.Duration = 5;
     m.Looping = true;

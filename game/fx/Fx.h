@@ -58,9 +58,10 @@ public:
     static void Confetti(Vec3 pos);
 
     /// Looping emitter filling a box of size box centred on center, already full when it
-    /// starts; the caller owns it (it goes with parent).
+    /// starts; particles set off along dir at speed. The caller owns it (it goes with parent).
     static ParticleSystem* Ambient(Object* parent, Vec3 center, Vec3 box, Color c, float rate,
-                                   float size, float speed, float gravity, float life);
+                                   float size, float speed, float gravity, float life,
+                                   Vec3 dir = Vec3(0, 0, 1));
 
     /// Thin fading trail on a new child of parent at localPos; not emitting yet.
     static TrailRenderer* Trail(Object* parent, Vec3 localPos, Color c);

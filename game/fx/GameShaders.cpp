@@ -56,7 +56,11 @@ void main() {
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * _Rim;
     color += _RimColor.rgb * tw_AmbientSky.rgb * rim;
 
+    // Glow is light of the surface's own colour. Added onto the lit colour it runs past 1 and
+    // clamping each channel turns every lamp white: bring it back within range along its hue.
     color += v_Emission;
+    float peak = max(color.r, max(color.g, color.b));
+    if (peak > 1.0 && max(v_Emission.r, max(v_Emission.g, v_Emission.b)) > 0.0) color /= peak;
     tw_FragColor = vec4(tw_Fog(color, v_WorldPos), v_Color.a);
 }
 )";

@@ -5,6 +5,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/SaveData.h"
 
@@ -37,8 +38,27 @@ PostFx::Sizes PostFx::TargetSizes(int w, int h) {
 }
 
 void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-    if (!mat || !SaveData::PostEffects()) {
+    if (!mat) {
         Graphics::Blit(source, destination);
+        return;
+    }
+    if (!SaveData::PostEffects()) {
+        // The brightness setting is the player's, not an effect: it applies without them,
+        // through the composite with every effect neutral.
+        const float exposure = SaveData::Brightness();
+        if (exposure >= 1.0f) {
+            Graphics::Blit(source, destination);
+            return;
+        }
+        mat->SetFloat("_Bloom", 0);
+        mat->SetFloat("_Saturation", 1);
+        mat->SetFloat("_Contrast", 1);
+        mat->SetColor("_Tint", Color(1, 1, 1, 1));
+        mat->SetFloat("_Vignette", 0);
+        mat->SetFloat("_Exposure", exposure);
+        mat->SetTexture("_BloomTex", Texture2D::Black());
+        mat->SetTexture("_BloomTex2", Texture2D::Black());
+        Graphics::Blit(source, destination, mat.get(), CompositePass);
         return;
     }
     mat->SetFloat("_Threshold", Threshold);
@@ -59,7 +79,7 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
     Graphics::Blit(t2, t3, mat.get(), 1);
     mat->SetTexture("_BloomTex", t2);
     mat->SetTexture("_BloomTex2", t3);
-    Graphics::Blit(source, destination, mat.get(), 2);
+    Graphics::Blit(source, destination, mat.get(), CompositePass);
     RenderTexture::ReleaseTemporary(t1);
     RenderTexture::ReleaseTemporary(t2);
     RenderTexture::ReleaseTemporary(t3);

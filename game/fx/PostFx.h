@@ -27,6 +27,8 @@ public:
 
     /// The pass material; null when the shader is missing or unsupported.
     Material* Mat() const { return mat.get(); }
+    /// The pass that composites the image with its bloom and grades it.
+    static constexpr int CompositePass = 2;
 
     /// Sizes of the three temporary targets for a source of w x h.
     struct Sizes {

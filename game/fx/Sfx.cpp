@@ -45,7 +45,7 @@ void Sfx::Awake() {
     ding = MakeTone("ding", 0.7, {1046, 1568}, 4.5f);
     click = MakeTone("click", 0.05, {900}, 80);
     jump = MakeSweep("jump", 0.16, 280, 620, 18);
-    grab = MakeTone("grab", 0.3, {520, 1310, 2100}, 16);
+    grab = MakeTone("grab", 0.3, {520, 1310, 2100}, 16, GrabGain);
     land = MakeLand();
     fanfare = MakeFanfare();
     for (auto& s : sources) s = GetObject()->Add<AudioSource>();
@@ -140,20 +140,20 @@ std::shared_ptr<const AudioClip> Sfx::MakeThud() {
         float t = T(i);
         float phi = ph.Advance(75 - 37 * Clamp01(t / 0.35f));
         n += ((2 * Random() - 1) - n) * 0.08f;
-        d[i] = std::exp(-13 * t) * (0.8f * std::sin(phi) + 1.6f * n);
+        d[i] = ThudGain * std::exp(-13 * t) * (0.8f * std::sin(phi) + 1.6f * n);
     }
     return Clip("thud", std::move(d));
 }
 
 std::shared_ptr<const AudioClip> Sfx::MakeTone(std::string name, double len,
-                                               std::vector<float> freqs, float decay) {
+                                               std::vector<float> freqs, float decay, float gain) {
     std::vector<float> d = Buf(len);
     for (size_t i = 0; i < d.size(); ++i) {
         float t = T(i);
         float sum = 0;
         for (size_t j = 0; j < freqs.size(); ++j)
             sum += std::sin(float(TwoPi) * freqs[j] * t) / float(j + 1);
-        d[i] = std::min(1.0f, 500 * t) * std::exp(-decay * t) * sum * 0.6f;
+        d[i] = gain * std::min(1.0f, 500 * t) * std::exp(-decay * t) * sum * 0.6f;
     }
     return Clip(std::move(name), std::move(d));
 }

@@ -18,6 +18,10 @@ namespace tw {
 
 class Sfx : public Component {
 public:
+    /// Levels of the thud and the grab: at the plain level their loudest samples pass full
+    /// scale (1.085 and 1.03) and clip in the output.
+    static constexpr float ThudGain = 0.9f;
+    static constexpr float GrabGain = 0.9f;
     /// Sample rate of every clip.
     static constexpr int SR = AudioClip::Frequency;
     static constexpr int SourceCount = 8;
@@ -64,7 +68,8 @@ private:
     std::shared_ptr<const AudioClip> MakeBoing();
     std::shared_ptr<const AudioClip> MakeThud();
     static std::shared_ptr<const AudioClip> MakeTone(std::string name, double len,
-                                                     std::vector<float> freqs, float decay);
+                                                     std::vector<float> freqs, float decay,
+                                                     float gain = 1.0f);
     static std::shared_ptr<const AudioClip> MakeSweep(std::string name, double len, float f0,
                                                       float f1, float decay);
     std::shared_ptr<const AudioClip> MakeLand();

@@ -89,22 +89,6 @@ std::optional<std::array<RemoteConfig::MapInfoSnapshot, 11>>& Snap() {
     return snap;
 }
 
-// A backslash followed by n becomes a line break. Built by appending: GCC 12 at -O3 takes an
-// in-place replace for overlapping copies and refuses to build.
-std::string LineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 void SetColor(const std::string& text, Color& field) {
     Color c;
     if (RemoteConfig::TryColor(text, c)) field = c;
@@ -232,12 +216,12 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
 
 void RemoteConfig::ApplyCache() {
     const std::string path = CachePath();
+    CleanTemporaries(path);  // left by a kill while the last document was being cached
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         if (ec) Log("cache: " + ec.message());
         return;
     }
-    CleanTemporaries(path);
     std::string text, error;
     if (!ReadFile(path, text, HttpOptions{}.MaxBodyBytes, &error)) {
         Log("cache: cannot read " + path + ": " + error);
@@ -373,6 +357,22 @@ std::string RemoteConfig::UpdateLink(std::string_view apkUrl) {
     if (apkUrl.front() != '/') link += '/';
     link += apkUrl;
     return link;
+}
+
+// Built by appending: GCC 12 at -O3 takes an
+// in-place replace for overlapping copies and refuses to build.
+std::string RemoteConfig::LineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace tw

@@ -117,6 +117,9 @@ public:
     /// download the game over a connection anyone on the way can change.
     static std::string UpdateLink(std::string_view apkUrl);
 
+    /// A backslash followed by n becomes a line break (the document's texts).
+    static std::string LineBreaks(const std::string& text);
+
     /// Extra certificate authority for fetches (the --ca-file option).
     static inline std::string CaFile;
     /// Real time without a fetch after which regaining focus fetches again, seconds.

@@ -168,6 +168,9 @@ public:
     float ResultsTimer() const { return resultsTimer; }
 
 private:
+    /// Nothing the athlete does scores or reaches the run any more; locked, it ignores controls.
+    void TakeOutOfPlay(PlayerController* p, bool lock);
+
     void CreateCamera();
     /// The pointer dispatcher (when none exists) and the interface, wired to the run.
     void CreateInterface();

@@ -79,6 +79,8 @@ void GameManager::Respawn() {
     const bool demo = CurrentLevel->IsDemo;
     if (!demo && State != GameState::Playing && State != GameState::Paused) return;
     SpawnPlayer(demo);
+    // Brought back in the wait before the results, the athlete is only shown: the run is over.
+    if (!demo && finished) TakeOutOfPlay(Player, true);
     if (!demo) GameInput::Reset();
     if (follow) follow->Snap();
 }
@@ -93,6 +95,8 @@ void GameManager::OnPlayerCrashed(PlayerController* p) {
         respawnTimer = 1.2f;
         return;
     }
+    // Out of play since a net touch: only the respawn comes next.
+    if (respawnTimer > 0) return;
     ++Crashes;
     if (Sfx::I) Sfx::I->Thud();
     Fx::Vibrate();
@@ -102,13 +106,22 @@ void GameManager::OnPlayerCrashed(PlayerController* p) {
 }
 
 void GameManager::OnNet(PlayerController* p) {
-    if (!p || p != Player || p->IsDemo || respawnTimer > 0) return;
+    if (!p || p != Player || p->IsDemo || respawnTimer > 0 || finished) return;
     Score.Lose("СЕТКА!");
     respawnTimer = 1.2f;
+    // The bounce off the net may still carry it into a wall or onto a platform: none of that
+    // may count before the respawn.
+    TakeOutOfPlay(p, false);
+}
+
+void GameManager::TakeOutOfPlay(PlayerController* p, bool lock) {
+    if (!p) return;
+    p->Score = nullptr;
+    if (lock) p->Locked = true;
 }
 
 void GameManager::OnLanded(PlayerController* p, Surface* s, Vec3 feet) {
-    if (!p || p != Player || !CurrentLevel || !s) return;
+    if (!p || p != Player || !CurrentLevel || !s || respawnTimer > 0) return;
     if (s->Kind == SurfaceKind::Ground && CurrentLevel->GroundIsDeath) return;
     Vec3 lo, hi;
     if (!ColliderBounds(s, lo, hi)) return;
@@ -121,8 +134,8 @@ void GameManager::OnLanded(PlayerController* p, Surface* s, Vec3 feet) {
 void GameManager::OnFinish(PlayerController* p) {
     if (!p || p != Player || p->IsDemo || finished || State != GameState::Playing) return;
     if (!CurrentLevel || (CurrentLevel->Info && CurrentLevel->Info->IsFree)) return;
+    if (respawnTimer > 0) return;  // out of play since a net touch
     finished = true;
-    p->Locked = true;
     if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) {
         SaveData::SetTutorialDone(true);
         if (Tut) Tut->Stop();
@@ -132,6 +145,7 @@ void GameManager::OnFinish(PlayerController* p) {
     SlowMo(0.4f, 1.0f);
     Fx::Confetti(p->ViewPos());
     resultsTimer = 1.8f;
+    TakeOutOfPlay(p, true);
 }
 
 void GameManager::ResetPlayer(PlayerController* p) {

@@ -37,24 +37,12 @@ Button* PlainButton(Image* img, std::function<void()> onClick) {
 // fits, so a remote text of any length costs no more than a short one to lay out and draw.
 constexpr size_t NewsMaxCharacters = 240;
 
-std::string NewsLines(const std::string& s) {
-    std::string out;
-    out.reserve(std::min(s.size(), NewsMaxCharacters * 4));
+std::string NewsShown(const std::string& news) {
     size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80 && ++chars > NewsMaxCharacters) {
-            out += "…";
-            break;
-        }
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
+    for (size_t i = 0; i < news.size(); ++i)
+        if ((static_cast<unsigned char>(news[i]) & 0xC0) != 0x80 && ++chars > NewsMaxCharacters)
+            return RemoteConfig::LineBreaks(news.substr(0, i)) + "…";
+    return RemoteConfig::LineBreaks(news);
 }
 
 }  // namespace
@@ -157,7 +145,7 @@ void UIManager::RefreshMenu() {
 void UIManager::RefreshRemote() {
     const RemoteConfigData& c = RemoteConfig::Current();
     newsBox->GetObject()->SetActive(!c.news.empty());
-    newsText->SetText(NewsLines(c.news));
+    newsText->SetText(NewsShown(c.news));
     const bool update = RemoteConfig::UpdateAvailable(AppVersion);
     updateBox->GetObject()->SetActive(update);
     updateText->SetText(!c.updateMessage.empty()

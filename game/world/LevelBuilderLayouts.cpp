@@ -128,7 +128,10 @@ void LevelBuilder::Winter() {
     Tramp(29.2f, 0.6f, 2.8f, 10, 16, 2.5f, 0);
     Finish(32.8f, 37.5f, 1.5f, Gfx::Hex("#CFE8FF"), 0);
     WinterDecor(-40, 70);
-    Fx::Ambient(root, {15, 16, 6}, {90, 1, 30}, Color(1, 1, 1, 0.9f), 160, 0.14f, 0.3f, 0.06f, 14);
+    // Snow falls steadily from above the view to below the ground in its life, so it is seen
+    // all the way down; falling under gravity from rest it spent most of its life far below.
+    Fx::Ambient(root, {15, 17, 6}, {90, 1, 30}, Color(1, 1, 1, 0.9f), 85, 0.14f, 1.4f, 0, 17,
+                Vec3(0, -1, 0));
 }
 
 void LevelBuilder::Construction() {

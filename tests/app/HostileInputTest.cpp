@@ -76,6 +76,33 @@ TEST_F(HostileInput, ScreenshotPathsThatAreNoFilesAreLeftAlone) {
     EXPECT_EQ(mine, "mine");
 }
 
+TEST_F(HostileInput, ReportsGoToFilesOrPipesAndNeverWaitOrClobber) {
+    ASSERT_EQ(::mkfifo(data.File("fifo").c_str(), 0600), 0);  // nobody reads it
+    fs::create_directory(data.File("folder"));
+    const std::pair<std::string, std::string> cases[] = {
+        {data.File("fifo"), "No such device or address"},
+        {data.File("folder"), "a folder is in the way"},
+        {data.File("missing/report.json"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        GameOutcome r = Run({"--frames", "2", "--map", "0", "--report", path});
+        ExpectOneLine(r, 1, "cannot write the report '" + path + "': " + why);
+    }
+    EXPECT_EQ(fs::status(data.File("fifo")).type(), fs::file_type::fifo);
+
+    // A file is replaced whole; nothing else is left beside it.
+    std::ofstream(data.File("report.json")) << "old";
+    GameOutcome r = Run({"--frames", "2", "--map", "0", "--report", data.File("report.json")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::string text;
+    ASSERT_TRUE(ReadFile(data.File("report.json"), text));
+    EXPECT_NE(text.find("\"map\":0,"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+    for (const auto& e : fs::directory_iterator(data.Dir()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
 TEST_F(HostileInput, FramesTheContextCannotHoldAreRefusedWithItsLimit) {
     const std::string png = data.File("big.png");
     GameOutcome r = Run({"--frames", "2", "--size", "16384x16384", "--screenshot", png});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +35,7 @@ ShellRun Shell(const std::string& cmd) {
 std::string Game(const std::string& args) {
     return std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + TW_EXE +
            "' --headless --server-url https://127.0.0.1:9 --data-dir '" + TW_BINARY_DIR +
-           "/gif_data' " + args;
+           "/gif_data_" + std::to_string(::getpid()) + "' " + args;
 }
 
 bool HavePil() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Events.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -56,6 +57,11 @@ GameSession::GameSession(int w, int h, bool render, const std::string& dir) : wi
 }
 
 GameSession::~GameSession() {
+    if (pad) {
+        pad.reset();
+        Frame();  // the pad's removal reaches the game
+        Gamepad::Shutdown();
+    }
     loop.reset();
     pipeline.reset();
     window.reset();
@@ -153,6 +159,28 @@ void GameSession::Key(int scancode, int keycode, bool down) {
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     e.key.keysym.sym = keycode;
     SDL_PushEvent(&e);
+}
+
+void GameSession::KeyTap(int scancode, int keycode) {
+    Key(scancode, keycode, true);
+    Frame();
+    Key(scancode, keycode, false);
+    Frame();
+}
+
+VirtualPad& GameSession::Pad() {
+    if (!pad) {
+        pad = std::make_unique<VirtualPad>();
+        EXPECT_TRUE(pad->Ok()) << SDL_GetError();
+    }
+    return *pad;
+}
+
+void GameSession::PadTap(SDL_GameControllerButton b) {
+    Pad().Button(b, true);
+    Frame();
+    Pad().Button(b, false);
+    Frame();
 }
 
 void GameSession::Back() {

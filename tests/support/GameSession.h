@@ -13,6 +13,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Math.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/VirtualPad.h"
 
 namespace tw {
 
@@ -53,8 +54,20 @@ public:
     void FingerUp(int finger, Vec2 px);
     /// A key by its position and by what the layout makes of it (both, as SDL sends them).
     void Key(int scancode, int keycode, bool down);
+    /// Down, a frame, up, a frame.
+    void KeyTap(int scancode, int keycode);
     /// Escape down and up over two frames.
     void Back();
+
+    // A game controller (SDL's virtual pad): plugged in at the first use, or at once with
+    // PlugPad; its button and axis changes arrive as SDL controller events at the next frame.
+    VirtualPad& Pad();
+    void PlugPad() { Pad(); }
+    void UnplugPad() { pad.reset(); }
+    bool HasPad() const { return pad && pad->Ok(); }
+    void PadButton(SDL_GameControllerButton b, bool down) { Pad().Button(b, down); }
+    /// Down, a frame, up, a frame.
+    void PadTap(SDL_GameControllerButton b);
     void FocusLost();
 
     bool Screenshot(const std::string& path);
@@ -75,6 +88,7 @@ private:
     std::unique_ptr<RenderPipeline> pipeline;
     std::unique_ptr<Loop> loop;
     GameManager* gm = nullptr;
+    std::unique_ptr<VirtualPad> pad;
 };
 
 }  // namespace tw

@@ -48,7 +48,8 @@ ScenarioFixture::ScenarioFixture() {
 ScenarioFixture::~ScenarioFixture() {
     PlayerController::TrickDone.Remove(trickToken);
     PlayerController::Bounced.Remove(bounceToken);
-    if (manager) manager->Score.Popup.Remove(popupToken);
+    // A test may have destroyed the game manager itself.
+    if (manager && GameManager::I == manager) manager->Score.Popup.Remove(popupToken);
     GameInput::Reset();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Loop.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 
 namespace tw {
@@ -447,6 +448,74 @@ TEST_F(ParticleSystemTest, RunsOnTheScaledClockThroughTheLoop) {
     Time::TimeScale = 0;
     for (int i = 0; i < 30; ++i) loop.Frame(1.0f / 60.0f);
     EXPECT_EQ(ps->ParticleCount(), before);
+}
+
+TEST_F(ParticleSystemTest, OutOfViewNothingSimulatesAndSeenAgainItCatchesUp) {
+    Loop loop;
+    Scene& sc = loop.GetScene();
+    Object* cam = sc.Create("Camera");
+    cam->Add<Camera>()->FieldOfView = 40;  // looks along +z from the origin
+    // A prewarmed ambient box far behind the camera, and one in front of it.
+    auto ambient = [&](Vec3 at) {
+        Object* o = sc.Create("Ambient");
+        o->SetPosition(at);
+        auto* ps = o->Add<ParticleSystem>();
+        ps->Main.Duration = 5;
+        ps->Main.Prewarm = true;
+        ps->Main.StartLifetime = 4.0f;
+        ps->Main.StartSpeed = 0.2f;
+        ps->Main.Space = SimulationSpace::World;
+        ps->Emission.RateOverTime = 50;
+        ps->Shape.Type = ShapeType::Box;
+        ps->Shape.BoxSize = {6, 4, 2};
+        ps->Noise.Enabled = true;
+        ps->Noise.Strength = 0.4f;
+        ps->Play();
+        return ps;
+    };
+    ParticleSystem* behind = ambient({0, 0, -30});
+    ParticleSystem* ahead = ambient({0, 0, 30});
+    ASSERT_NEAR(behind->ParticleCount(), 200, 2);  // prewarmed full either way
+    EXPECT_FALSE(behind->InView());
+    EXPECT_TRUE(ahead->InView());
+
+    std::vector<Particle> frozen = behind->Particles();
+    std::vector<Particle> moving = ahead->Particles();
+    for (int i = 0; i < 90; ++i) loop.Frame(1.0f / 60.0f);
+    // Unseen: untouched, the time it missed kept.
+    ASSERT_EQ(behind->ParticleCount(), static_cast<int>(frozen.size()));
+    for (size_t i = 0; i < frozen.size(); ++i) {
+        EXPECT_EQ(behind->Particles()[i].Position, frozen[i].Position);
+        EXPECT_EQ(behind->Particles()[i].Age, frozen[i].Age);
+    }
+    EXPECT_NEAR(behind->HiddenTime(), 1.5f, 1e-3f);
+    EXPECT_NE(ahead->Particles().front().Position, moving.front().Position);
+    EXPECT_EQ(ahead->HiddenTime(), 0.0f);
+
+    // Turned around: the first frame it is seen it runs the missed time ahead, and looks like
+    // a system that never stopped: as full, no particle older than its life, newborns present.
+    cam->SetEuler({0, 180, 0});
+    loop.Frame(1.0f / 60.0f);
+    EXPECT_EQ(behind->HiddenTime(), 0.0f);
+    EXPECT_NEAR(behind->ParticleCount(), 200, 4);
+    float youngest = 1e9f, oldest = 0;
+    for (const Particle& p : behind->Particles()) {
+        youngest = std::min(youngest, p.Age);
+        oldest = std::max(oldest, p.Age);
+    }
+    EXPECT_LT(youngest, 0.1f);
+    EXPECT_GT(oldest, 3.5f);
+    EXPECT_LT(oldest, 4.0f);
+    // The particles that were there before all aged by the missed time (or died of it).
+    EXPECT_GT(behind->Particles().front().Age, frozen.front().Age);
+
+    // Without any camera every system simulates.
+    sc.DestroyImmediate(cam);
+    frozen = ahead->Particles();
+    std::vector<Particle> before = behind->Particles();
+    loop.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(behind->InView());
+    EXPECT_NE(behind->Particles().back().Position, before.back().Position);
 }
 
 TEST_F(ParticleSystemTest, BadTimeStepsChangeNothing) {

@@ -146,6 +146,19 @@ TEST_F(InputTest, SdlKeysTranslate) {
         {SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, Key::Escape},
         {SDLK_AC_BACK, SDL_SCANCODE_UNKNOWN, Key::Escape},
         {SDLK_UNKNOWN, SDL_SCANCODE_AC_BACK, Key::Escape},
+        // A key is its place on the keyboard, whatever the layout prints on it: Cyrillic
+        // letters on the D, A, S, W and R keys, AZERTY's A on the Q key, Dvorak's E on D.
+        {0x432, SDL_SCANCODE_D, Key::D},  // в
+        {0x444, SDL_SCANCODE_A, Key::A},  // ф
+        {0x44B, SDL_SCANCODE_S, Key::S},  // ы
+        {0x446, SDL_SCANCODE_W, Key::W},  // ц
+        {0x43A, SDL_SCANCODE_R, Key::R},  // к
+        {SDLK_a, SDL_SCANCODE_Q, Key::Q},
+        {SDLK_e, SDL_SCANCODE_D, Key::D},
+        // Events without a scancode (synthesised) fall back on the key code.
+        {SDLK_d, SDL_SCANCODE_UNKNOWN, Key::D},
+        {SDLK_SPACE, SDL_SCANCODE_UNKNOWN, Key::Space},
+        {SDLK_LEFT, SDL_SCANCODE_UNKNOWN, Key::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "sym " << c.sym << " scan " << c.scan);

@@ -1,3 +1,4 @@
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/NullDevice.h"
 #include "engine/render/ShaderLibrary.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -45,6 +46,48 @@ TEST_F(RenderScene, TopOfTheImageIsTheSkyOrTheClearColour) {
     EXPECT_LT(
         Distance(fallback.At(fallback.width / 2, fallback.height - 1), w.camera->BackgroundColor),
         0.01f);
+}
+
+TEST_F(RenderScene, MultisampledSceneDrawnInBandsLooksAsInOnePass) {
+    // 4x: three bands of rows (the last one shorter) against one pass of the whole frame,
+    // with shapes across the band edges, a transparent one, the sky and the shadows.
+    World w;
+    w.Prim(PrimitiveType::Cylinder, {-2, 1.5f, 1}, {0.6f, 3, 0.6f},
+           World::Lit(ParseHex("#3B7BFF")));
+    w.Prim(PrimitiveType::Sphere, {2.2f, 1.2f, 2}, Vec3(1.8f), World::Lit(ParseHex("#FFC93C")));
+    auto glass = Material::Create(Shader::Find(ShaderLibrary::SpriteShader));
+    glass->SetColor(Color(0.2f, 1, 0.4f, 0.5f));
+    w.Prim(PrimitiveType::Quad, {0.6f, 1.4f, -1}, Vec3(2.5f), glass);
+    RenderSettings::AntiAliasing = 4;
+    auto frame = RenderTexture::Create(321, 181, 0);  // 181 rows: bands of 61, 61 and 59
+
+    GraphicsDevice& device = GraphicsDevice::Current();
+    RenderTexture::ReleaseAllTemporaries();
+    size_t base = device.ColorTargetBytes();
+    ASSERT_EQ(pipeline.StripCount(4), 3);
+    pipeline.Render(w.scene, *frame);
+    double bytesPerPixel = static_cast<double>(device.ColorTargetBytes() - base) / (321.0 * 181);
+    Pixels banded = Read(*frame);
+
+    RenderPipeline onePass;
+    onePass.MaxMultisampleBytesPerPixel = 32;
+    ASSERT_EQ(onePass.StripCount(4), 1);
+    onePass.Render(w.scene, *frame);
+    Pixels whole = Read(*frame);
+
+    ASSERT_EQ(banded.rgba.size(), whole.rgba.size());
+    size_t differing = 0;
+    int worst = 0;
+    for (size_t i = 0; i < banded.rgba.size(); ++i) {
+        int d = std::abs(int(banded.rgba[i]) - int(whole.rgba[i]));
+        differing += d > 2;
+        worst = std::max(worst, d);
+    }
+    // Rounding at the band edges may move a sample or two, nothing more.
+    EXPECT_LT(differing, banded.rgba.size() / 2000) << "worst channel difference " << worst;
+    // The frame, a band's multisampled colour and depth, its resolve: 4 + 32 / 3 + 4 / 3.
+    EXPECT_LT(bytesPerPixel, 16.5);
+    banded.Save("render_bands.png");
 }
 
 TEST_F(RenderScene, SunShadowDarkensTheGroundBehindTheCube) {

@@ -95,6 +95,36 @@ TEST_F(LifecycleTest, CallbacksRunPhaseByPhaseInCreationOrder) {
                            "C.OnAfterRender"}));
 }
 
+TEST_F(LifecycleTest, CreationOrderSurvivesManyDestroysAndNewcomers) {
+    // Removals leave holes that are squeezed out later; whatever was destroyed and whenever,
+    // the survivors and the newcomers keep running in creation order, and a component
+    // destroyed during a pass by an earlier one is not called.
+    std::vector<Object*> objs;
+    for (int i = 0; i < 40; ++i) {
+        objs.push_back(scene.Create("o"));
+        Make(objs.back(), std::to_string(i));
+    }
+    Frame();
+    for (int i = 0; i < 40; i += 3) scene.DestroyImmediate(objs[static_cast<size_t>(i)]);
+    for (int i = 1; i < 40; i += 3)
+        scene.Destroy(objs[static_cast<size_t>(i)]->Components()[0].get());
+    Frame();  // the deferred ones still update in this frame, then go
+    Make(scene.Create("late"), "40");
+    auto* killer = static_cast<Probe*>(objs[2]->Components()[0].get());
+    killer->onUpdate = [&](Probe&) { scene.DestroyImmediate(objs[5]); };
+    Take();
+    loop.Frame(0.005f);
+    Log updates;
+    for (const std::string& e : Take())
+        if (e.ends_with(".Update")) updates.push_back(e);
+    Log want;
+    for (int i = 2; i < 40; i += 3)
+        if (i != 5) want.push_back(std::to_string(i) + ".Update");
+    want.push_back("40.Update");
+    EXPECT_EQ(updates, want);
+    EXPECT_EQ(scene.FindAll<Probe>().size(), want.size());
+}
+
 TEST_F(LifecycleTest, StartOfEveryNewComponentRunsBeforeAnyoneUsesIt) {
     // A's fixed update reads what B prepares in its Start, though A is older.
     Object* o = scene.Create("o");
@@ -173,6 +203,43 @@ TEST_F(LifecycleTest, InactiveObjectAwakesAtOnceAndEnablesOnActivation) {
     EXPECT_EQ(Take(), (Log{"C.OnDisable"}));
     p->SetEnabled(true);
     EXPECT_EQ(Take(), (Log{"C.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, WaitingComponentsStartInCreationOrderOnceActive) {
+    // Components of inactive objects wait to start through any number of frames. Activated
+    // in any order, they start in creation order in the next pass; a Start may destroy a
+    // waiting component (it never starts) or add one (it starts in the pass after).
+    Object* a = scene.Create("a");
+    Object* b = scene.Create("b");
+    Object* c = scene.Create("c");
+    Object* d = scene.Create("d");
+    for (Object* o : {a, b, c, d}) o->SetActive(false);
+    Make(a, "A");
+    Probe* early = Make(scene.Create("early"), "E");
+    Probe* pb = Make(b, "B");
+    Probe* pc = Make(c, "C");
+    Probe* pd = Make(d, "D");
+    Frame();
+    Frame();
+    Take();
+    early->onUpdate = [&](Probe& self) {
+        for (Object* o : {d, c, b, a}) o->SetActive(true);
+        self.onUpdate = nullptr;
+    };
+    pb->onStart = [&](Probe&) { scene.DestroyImmediate(pd); };
+    pc->onStart = [&](Probe& self) { Make(self.GetObject(), "N"); };
+    auto starts = [&] {
+        Log out;
+        for (const std::string& e : Take())
+            if (e.ends_with(".Start")) out.push_back(e);
+        return out;
+    };
+    Frame();  // activated in the update pass: nothing starts before the next frame
+    EXPECT_EQ(starts(), Log{});
+    Frame();
+    EXPECT_EQ(starts(), (Log{"A.Start", "B.Start", "C.Start", "N.Start"}));
+    Frame();
+    EXPECT_EQ(starts(), Log{});
 }
 
 TEST_F(LifecycleTest, DeferredDestroyKeepsTheObjectUntilTheEndOfTheFrame) {

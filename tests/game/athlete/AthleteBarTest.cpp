@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 
 #include "engine/physics/HingeJoint.h"
 #include "game/world/Bar.h"
@@ -67,6 +68,74 @@ TEST_F(AthleteBarTest, PumpingReachesAGiantSwingAndLettingGoFliesOff) {
     Vec3 after = p->ComVelocity();
     EXPECT_NEAR(after.x, before.x + 1.2f * dir.x, 1e-3f);
     EXPECT_NEAR(after.y, before.y + 1.2f * dir.y, 1e-3f);
+}
+
+// From a still hang on track 1's first bar, a player who tucks while the body swings forward
+// (clockwise) and arches on the way back, reacting a little late as people do, gets over the
+// top within six swings.
+TEST_F(AthleteBarTest, PumpingInTimeFromAStillHangReachesAGiantSwing) {
+    for (int lagFrames : {0, 3, 6}) {
+        SCOPED_TRACE(lagFrames);
+        Track(1);
+        Bar* b = nullptr;
+        for (Bar* x : Bar::All())
+            if (!b || x->GetObject()->Position().x < b->GetObject()->Position().x) b = x;
+        ASSERT_NE(b, nullptr);
+        const Vec3 bar = b->GetObject()->Position();
+        CurrentLevel()->Checkpoint = Vec3(bar.x, bar.y - 0.7f, 0);
+        Start(true);
+        Hold(Ctl::Grab);
+        ASSERT_TRUE(RunUntil([&] { return Player()->State() == PlayerState::OnBar; }, 1));
+        auto swingAngle = [&] {
+            Vec3 c = Player()->Com();
+            // 0 hanging straight down, ±180 over the top
+            return std::remainder(std::atan2(c.y - bar.y, c.x - bar.x) * Rad2Deg + 90, 360.0f);
+        };
+        // Still the swing of the catch: take the motion out as the body passes the bottom.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(RunUntil([&] { return std::fabs(swingAngle()) < 1.5f; }, 3));
+            for (int k = 0; k < 3; ++k) {
+                for (RigidBody* rb : Player()->Parts()) {
+                    rb->SetVelocity(Vec3(0));
+                    rb->SetAngularVelocity(Vec3(0));
+                }
+                Step();
+            }
+        }
+        Run(1.0f);
+        ASSERT_LT(std::fabs(swingAngle()), 3.0f);
+        ASSERT_EQ(Player()->State(), PlayerState::OnBar);
+
+        std::deque<float> seen;  // the swing's direction as the player perceives it
+        float last = swingAngle(), top = 0;
+        int reversals = 0, dir = 0;
+        Ctl pumping = Ctl::Grab;
+        while (Player()->SwingStreak() == 0 && reversals < 12) {
+            float a = swingAngle(), d = std::remainder(a - last, 360.0f);
+            last = a;
+            top = std::max(top, std::fabs(a));
+            int nd = d > 0.05f ? 1 : d < -0.05f ? -1 : dir;
+            if (dir != 0 && nd != dir) ++reversals;
+            dir = nd;
+            seen.push_back(d);
+            float perceived =
+                seen.size() > size_t(lagFrames) ? seen[seen.size() - 1 - lagFrames] : 0;
+            Ctl want = perceived <= 0 ? Ctl::Tuck : Ctl::Arch;
+            if (want != pumping) {
+                if (pumping != Ctl::Grab) Release(pumping);
+                Hold(want);
+                pumping = want;
+            }
+            Step();
+            ASSERT_EQ(Player()->State(), PlayerState::OnBar);
+        }
+        EXPECT_EQ(Player()->SwingStreak(), 1) << "swung up to " << top << "° in 6 swings";
+        EXPECT_LE(reversals, 12);
+        EXPECT_TRUE(SawPopup("СОЛНЫШКО!"));
+        Release(pumping);
+        Release(Ctl::Grab);
+        Step(2);
+    }
 }
 
 TEST_F(AthleteBarTest, ATrapezeCarriesTheHands) {

@@ -38,9 +38,9 @@ TEST_F(AthleteFlightTest, ArchAfterABounceIsABackSomersault) {
     JumpOntoFirstTrampoline();
     ASSERT_TRUE(HoldUntilFlip(Ctl::Arch, 290));
     ASSERT_TRUE(UntilFlightEnds());
-    // Arching counts as the layout position, so the name goes on with " прогнувшись".
+    // Arching is the plain back somersault: no body position in its name.
     ASSERT_FALSE(Tricks.empty());
-    EXPECT_EQ(Tricks.back().rfind("Сальто назад", 0), 0u) << Tricks.back();
+    EXPECT_EQ(Tricks.back(), "Сальто назад");
 }
 
 // Turned still in the air with no control held, the athlete rights itself along the shorter

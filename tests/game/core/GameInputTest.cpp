@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -146,6 +147,42 @@ TEST_F(GameInputTest, EachKeyDrivesExactlyItsControl) {
             EXPECT_EQ(GameInput::Player.Held[c], c == I(ctl)) << c;
         }
         Frame([k = key] { Input::KeyUp(k); });
+    }
+}
+
+// The keys come from the window's events: on a Russian layout the D key sends the letter в,
+// and it must still tuck (and likewise A, S, W and R).
+TEST_F(GameInputTest, ControlsFollowKeyPositionsOnARussianLayout) {
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode scan;
+        Ctl ctl;
+    };
+    const std::vector<Case> cases = {
+        {0x432, SDL_SCANCODE_D, Ctl::Tuck},     {0x444, SDL_SCANCODE_A, Ctl::Arch},
+        {0x44B, SDL_SCANCODE_S, Ctl::Straight}, {0x446, SDL_SCANCODE_W, Ctl::Twist},
+        {0x43A, SDL_SCANCODE_R, Ctl::Reset},    {SDLK_SPACE, SDL_SCANCODE_SPACE, Ctl::Grab},
+    };
+    auto key = [](Uint32 type, const Case& c) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = c.sym;
+        e.key.keysym.scancode = c.scan;
+        Input::Handle(e, Vec2(800, 600));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(I(c.ctl));
+        auto before = GameInput::Player.Presses;
+        Frame([&] { key(SDL_KEYDOWN, c); });
+        Frame();
+        for (int i = 0; i < InputState::Count; ++i) {
+            EXPECT_EQ(GameInput::Player.Presses[i] - before[i], i == I(c.ctl) ? 1 : 0) << i;
+            EXPECT_EQ(GameInput::Player.Held[i], i == I(c.ctl)) << i;
+        }
+        Frame([&] { key(SDL_KEYUP, c); });
+        EXPECT_FALSE(Held(c.ctl));
     }
 }
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/Loop.h"
+#include "engine/render/Texture2D.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/GameShaders.h"
+#include "game/progress/SaveData.h"
+#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/TempDataDir.h"
 
 namespace tw {
 namespace {
@@ -58,6 +62,46 @@ TEST(PostFx, DayAndNightLooks) {
 
     fx->Apply(MapInfo::All()[0]);  // grade alpha 0: no tint
     EXPECT_EQ(fx->Tint, Color(1, 1, 1, 1));
+}
+
+// The brightness setting darkens the picture with the effects on and with them off; at 100 %
+// with them off the picture passes untouched.
+TEST(PostFx, BrightnessAppliesWithTheEffectsOff) {
+    if (!test::SharedWindow()) GTEST_SKIP() << "no GLES 3 context";
+    TempDataDir data;
+    RegisterGameShaders();
+    Loop loop;
+    PostFx* fx = loop.GetScene().Create("Cam")->Add<PostFx>();
+    ASSERT_NE(fx->Mat(), nullptr);
+    auto tex = Texture2D::Create(4, 4, false);
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 16; ++i) px.insert(px.end(), {200, 160, 80, 255});
+    tex->SetPixels32(px);
+    auto src = RenderTexture::Create(4, 4, 0);
+    auto dst = RenderTexture::Create(4, 4, 0);
+    Graphics::Blit(tex.get(), src.get());
+    const Color in = test::Read(*src).At(1, 1);
+
+    struct Case {
+        bool effects;
+        int level;
+    };
+    for (Case c : {Case{false, 0}, Case{false, 1}, Case{false, 2}, Case{true, 0}, Case{true, 2}}) {
+        SCOPED_TRACE(std::to_string(c.effects) + " " + std::to_string(c.level));
+        SaveData::SetPostEffects(c.effects);
+        SaveData::SetBrightnessIndex(c.level);
+        fx->OnRenderImage(src.get(), dst.get());
+        const Color out = test::Read(*dst).At(1, 1);
+        const float want = SaveData::BrightnessLevels[c.level];
+        if (!c.effects) {
+            EXPECT_NEAR(out.r, in.r * want, 1.5f / 255);
+            EXPECT_NEAR(out.g, in.g * want, 1.5f / 255);
+            EXPECT_NEAR(out.b, in.b * want, 1.5f / 255);
+        } else {
+            const float ratio = test::Brightness(out) / test::Brightness(in);
+            EXPECT_NEAR(ratio, want, 0.12f);  // graded too, so only about
+        }
+    }
 }
 
 }  // namespace

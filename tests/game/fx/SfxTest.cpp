@@ -39,12 +39,12 @@ std::vector<double> RefBoing(size_t n) {
     }
     return s;
 }
-std::vector<double> RefTone(size_t n, std::vector<double> freqs, double decay) {
+std::vector<double> RefTone(size_t n, std::vector<double> freqs, double decay, double gain = 1) {
     std::vector<double> s(n);
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / Rate, sum = 0;
         for (size_t j = 0; j < freqs.size(); ++j) sum += std::sin(Pi2 * freqs[j] * t) / (j + 1.0);
-        s[i] = std::min(1.0, 500 * t) * std::exp(-decay * t) * sum * 0.6;
+        s[i] = gain * std::min(1.0, 500 * t) * std::exp(-decay * t) * sum * 0.6;
     }
     return s;
 }
@@ -77,7 +77,7 @@ std::vector<double> RefThudTone(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / Rate;
         phi += Pi2 * (75 - 37 * Clamp01(t / 0.35)) / Rate;
-        s[i] = std::exp(-13 * t) * 0.8 * std::sin(phi);
+        s[i] = Sfx::ThudGain * std::exp(-13 * t) * 0.8 * std::sin(phi);
     }
     return s;
 }
@@ -152,7 +152,7 @@ TEST_F(SfxTest, ToneClipsFollowTheirFormulas) {
         {"jump", [](size_t n) { return RefSweep(n, 0.16, 280, 620, 18); }},
         {"grab",
          [](size_t n) {
-             return RefTone(n, {520, 1310, 2100}, 16);
+             return RefTone(n, {520, 1310, 2100}, 16, Sfx::GrabGain);
          }},
         {"fanfare", RefFanfare},
     };
@@ -184,8 +184,8 @@ TEST_F(SfxTest, NoiseClipsAreToneplusLowPassedUniformNoise) {
         std::vector<double> (*tone)(size_t);
         double noiseGain, noiseDecay, k;
     };
-    for (Case c :
-         {Case{"thud", RefThudTone, 1.6, 13, 0.08}, Case{"land", RefLandKnock, 1.5, 30, 0.15}}) {
+    for (Case c : {Case{"thud", RefThudTone, 1.6 * Sfx::ThudGain, 13, 0.08},
+                   Case{"land", RefLandKnock, 1.5, 30, 0.15}}) {
         SCOPED_TRACE(c.name);
         const auto& got = ClipNamed(c.name).Samples();
         std::vector<double> tone = c.tone(got.size());
@@ -208,6 +208,20 @@ TEST_F(SfxTest, NoiseClipsAreToneplusLowPassedUniformNoise) {
         EXPECT_NEAR(sumSq / count, 1.0 / 3.0, 0.03);
         EXPECT_LT(lo, -0.99);
         EXPECT_GT(hi, 0.99);
+    }
+}
+
+// A sample past ±1 clips in the output: every clip stays within full scale, and the loud ones
+// still reach close to it.
+TEST_F(SfxTest, EveryClipStaysWithinFullScale) {
+    for (auto& c : sfx->Clips()) {
+        SCOPED_TRACE(c->Name());
+        float peak = 0;
+        for (float v : c->Samples()) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 1.0f);
+        if (c->Name() == "thud" || c->Name() == "grab") {
+            EXPECT_GT(peak, 0.9f);
+        }
     }
 }
 

@@ -214,9 +214,12 @@ protected:
 
 TEST_F(RemoteConfigCache, GoodNetworkDocumentsAreCachedAndReadAtStart) {
     ASSERT_EQ(RemoteConfig::CachePath(), data.File("remote_config.json"));
+    // A write killed half-way left its temporary file: gone at the next start.
+    std::ofstream(data.File("remote_config.json.tmp-Ab12Cd")) << "{\"configVe";
     RemoteConfig::ApplyCache();  // no cache yet: nothing, quietly
     EXPECT_EQ(TakeLog(), "");
     EXPECT_EQ(applied, 0);
+    EXPECT_FALSE(std::filesystem::exists(data.File("remote_config.json.tmp-Ab12Cd")));
 
     const std::string good = R"({"configVersion": 4, "maps": [{"index": 5, "name": "C"}]})";
     RemoteConfig::OnFetched(Fetched(good));

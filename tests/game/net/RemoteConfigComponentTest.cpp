@@ -48,10 +48,10 @@ TEST_F(RemoteConfigComponent, FetchesOnFirstFrameAndAfterAMinuteAway) {
     EXPECT_FALSE(rc->Fetching()) << "nothing before the first frame";
     EXPECT_EQ(rc->LastFetch(), -999);
     loop.Frame(1 / 60.0f);
-    EXPECT_TRUE(rc->Fetching());
-    FinishFetch(rc);
+    // A refused connection may already be over within that frame.
     double first = rc->LastFetch();
-    EXPECT_GE(first, 0);
+    EXPECT_GE(first, 0) << "the first frame fetches";
+    FinishFetch(rc);
 
     loop.Frame(70.0f);
     AppFocus::Changed(true);
@@ -65,14 +65,22 @@ TEST_F(RemoteConfigComponent, FetchesOnFirstFrameAndAfterAMinuteAway) {
     EXPECT_FALSE(rc->Fetching()) << "30 s later: no second fetch";
     EXPECT_EQ(rc->LastFetch(), second);
 
-    // A return while a fetch runs does not start another one.
+    // A return while a fetch runs does not start another one: a server that never answers
+    // keeps it running.
+    test::HttpsServer mute(test::HttpsServer::Mute());
+    RemoteConfig::SetServerUrl(mute.Url(""));
+    RemoteConfig::CaFile = mute.CaFile();
     loop.Frame(70.0f);
     AppFocus::Changed(true);
+    ASSERT_TRUE(rc->Fetching());
     double third = rc->LastFetch();
     loop.Frame(70.0f);
     AppFocus::Changed(true);
+    EXPECT_TRUE(rc->Fetching());
     EXPECT_EQ(rc->LastFetch(), third);
-    FinishFetch(rc);
+    RemoteConfig::CaFile.clear();
+    loop.GetScene().Destroy(rc->GetObject());  // cancels the request
+    loop.Frame(0.0f);
 }
 
 test::GameOutcome RunGame(const std::string& args) {

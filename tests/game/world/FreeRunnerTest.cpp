@@ -239,16 +239,16 @@ TEST_F(FreeRunnerTest, ChunksFarBehindTheAthleteAndTheCheckpointGo) {
     EXPECT_LT(runner->Chunks().front().X0, 50) << "the rest stay";
     // The checkpoint moves up to the athlete: now everything ending 50 m behind him goes, out
     // of play at once, destroyed a couple of chunks per frame.
-    std::vector<Object*> behind;
+    std::vector<Ref<Object>> behind;  // handles: some are destroyed within the next frame
     for (const auto& c : runner->Chunks())
-        if (c.X1 < 250) behind.push_back(c.T.Get());
+        if (c.X1 < 250) behind.push_back(c.T);
     ASSERT_GT(behind.size(), 2u);
     level->Checkpoint = {300, 0, 0};
     At(300);
     EXPECT_GE(runner->Chunks().front().X1, 250);
     EXPECT_LT(runner->Chunks().front().X0, 250);
     EXPECT_EQ(runner->Dropping(), static_cast<int>(behind.size()) - FreeRunner::MaxKillPerFrame);
-    for (Object* o : behind) EXPECT_FALSE(o->ActiveInHierarchy());
+    for (const Ref<Object>& o : behind) EXPECT_TRUE(!o || !o->ActiveInHierarchy());
     while (runner->Dropping() > 0) At(300);
     Step();  // the destroyed trees leave at the end of their frame
     std::vector<Object*> left;
