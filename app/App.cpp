@@ -245,7 +245,6 @@ int RunLoop(const Options& o) {
                                " pixels a side, and less than that in its memory");
             return 2;
         }
-        if (game) report.Watch(*game);
         double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         busyTotal += busy;
         busyMax = std::max(busyMax, busy);
