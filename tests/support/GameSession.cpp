@@ -6,6 +6,8 @@
 #include "app/Events.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Canvas.h"
@@ -18,7 +20,15 @@
 
 namespace tw {
 
-GameSession::GameSession(int w, int h, bool render) : width(w), height(h) {
+GameSession::GameSession(int w, int h, bool render, const std::string& dir) : width(w), height(h) {
+    if (dir.empty()) {
+        ownData.emplace();
+        dataDir = ownData->Dir();
+    } else {
+        Paths::SetDataDir(dir);
+        Prefs::Reload();
+        dataDir = Paths::DataDir();
+    }
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     RegisterGameShaders();

@@ -4,6 +4,7 @@
 // path a window uses. Mouse clicks and fingers are pushed as SDL events; with a picture size
 // the frames are also rendered offscreen and can be saved.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,16 @@ class UIManager;
 
 class GameSession {
 public:
-    /// A session of width × height pixels; render draws every frame offscreen.
-    GameSession(int width, int height, bool render = false);
+    /// A session of width × height pixels; render draws every frame offscreen. The data folder
+    /// is a fresh one of the session's own, or dataDir when given (kept afterwards: a second
+    /// session over it is the game started again).
+    GameSession(int width, int height, bool render = false, const std::string& dataDir = {});
     ~GameSession();
 
     GameManager& Game() const { return *gm; }
     UIManager& UI() const;
-    const TempDataDir& Data() const { return data; }
+    /// The data folder, with a trailing slash.
+    const std::string& DataDir() const { return dataDir; }
 
     void Frame(float dt = 1.0f / 60.0f);
     void Frames(int n, float dt = 1.0f / 60.0f);
@@ -77,7 +81,8 @@ public:
     static RectTransform* Find(const RectTransform* root, const std::string& name);
 
 private:
-    TempDataDir data;
+    std::optional<TempDataDir> ownData;
+    std::string dataDir;
     int width, height;
     std::unique_ptr<Window> window;
     std::unique_ptr<RenderPipeline> pipeline;
