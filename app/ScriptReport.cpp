@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
+#include "game/core/MapInfo.h"
 #include "game/run/GameManager.h"
 #include "game/world/Surface.h"
 
@@ -26,16 +28,24 @@ const char* SurfaceName(SurfaceKind k) {
 }
 }  // namespace
 
-ScriptReport::ScriptReport() {
+ScriptReport::ScriptReport() : start(Time::GameTime) {
     token =
         PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
 }
 
 ScriptReport::~ScriptReport() {
     PlayerController::TrickDone.Remove(token);
+    if (heard && GameManager::I == heard) heard->Score.Popup.Remove(popupToken);
 }
 
-void ScriptReport::Watch(const GameManager& gm) {
+void ScriptReport::Watch(GameManager& gm) {
+    if (!heard) {
+        heard = &gm;
+        popupToken = gm.Score.Popup.Add([this](const std::string& text, Color) {
+            popups.push_back(text.substr(0, text.find('\n')));
+        });
+    }
+    if (finishTime < 0 && gm.Finished()) finishTime = Time::GameTime - start;
     const PlayerController* p = gm.Player;
     if (!p || counted == p || p->State() != PlayerState::Crashed) return;
     counted = p;
@@ -60,6 +70,13 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
     j["best_trick"] = gm.Score.BestTrick();
     j["tricks"] = tricks;
     j["crashes"] = crashes;
+    j["popups"] = popups;
+    j["finished"] = gm.Finished();
+    j["finish_time"] = finishTime >= 0 ? json(finishTime) : json(nullptr);
+    const bool campaign = map >= 0 && map < static_cast<int>(MapInfo::All().size());
+    j["stars"] = gm.Finished() && campaign
+                     ? MapInfo::All()[static_cast<size_t>(map)].StarsFor(gm.Score.Total())
+                     : 0;
     return j.dump();
 }
 

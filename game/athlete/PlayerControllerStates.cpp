@@ -169,15 +169,18 @@ void PlayerController::UpdateStanding(float dt, bool pTuck, bool pArch, bool pSt
         }
     }
 
+    // Both speeds scale with √gravity: the flight is the full-gravity one played slower, so a
+    // jump comes down in the same place at every gravity (scaling only the upward speed would
+    // carry a longer flight further).
     const float g = std::sqrt(GravityScale());
     if (pTuck)
-        Jump(3.6f, 7.2f * g);
+        Jump(3.6f * g, 7.2f * g);
     else if (pArch)
-        Jump(-2.2f, 7.6f * g);
+        Jump(-2.2f * g, 7.6f * g);
     else if (pStraight)
-        Jump(0.4f, 8.8f * g);
+        Jump(0.4f * g, 8.8f * g);
     else if (pTwist)
-        Jump(0.3f, 8.0f * g);
+        Jump(0.3f * g, 8.0f * g);
 }
 
 bool PlayerController::UpdateAir(float dt) {
@@ -264,8 +267,11 @@ void PlayerController::SelfRight(float w, float dt) {
 }
 
 void PlayerController::AddDrift(float sign, float dt) {
-    if (lastComVel.x * sign >= MaxDriftSpeed) return;
-    float dv = sign * AirDrift * Tuning::DriftMul * dt;
+    // Drift as an acceleration scales with gravity and its top speed with √gravity, like the
+    // jumps: a drifting flight covers the same ground at every gravity.
+    const float s = GravityScale();
+    if (lastComVel.x * sign >= MaxDriftSpeed * std::sqrt(s)) return;
+    float dv = sign * AirDrift * s * Tuning::DriftMul * dt;
     for (RigidBody* rb : parts) rb->SetVelocity(rb->Velocity() + Vec3(dv, 0, 0));
 }
 
