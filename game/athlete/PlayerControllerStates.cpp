@@ -267,11 +267,8 @@ void PlayerController::SelfRight(float w, float dt) {
 }
 
 void PlayerController::AddDrift(float sign, float dt) {
-    // Drift as an acceleration scales with gravity and its top speed with √gravity, like the
-    // jumps: a drifting flight covers the same ground at every gravity.
-    const float s = GravityScale();
-    if (lastComVel.x * sign >= MaxDriftSpeed * std::sqrt(s)) return;
-    float dv = sign * AirDrift * s * Tuning::DriftMul * dt;
+    if (lastComVel.x * sign >= MaxDriftSpeed) return;
+    float dv = sign * AirDrift * Tuning::DriftMul * dt;
     for (RigidBody* rb : parts) rb->SetVelocity(rb->Velocity() + Vec3(dv, 0, 0));
 }
 
