@@ -63,6 +63,7 @@ struct Step {
     std::string rest;  // "ACTION CONTROL"
 };
 
+// The script's steps in time order.
 std::vector<Step> ReadSteps(const std::string& path) {
     std::ifstream in(path);
     std::vector<Step> steps;
@@ -73,6 +74,8 @@ std::vector<Step> ReadSteps(const std::string& path) {
         std::string action, control;
         if (w >> s.time >> action >> control) steps.push_back({s.time, action + " " + control});
     }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.time < b.time; });
     return steps;
 }
 
@@ -94,7 +97,9 @@ TEST_P(CampaignScript, FinishesWithTwoStarsAndAtAPersonsTiming) {
     const std::vector<Step> steps = ReadSteps(ScriptPath(map));
     ASSERT_FALSE(steps.empty()) << ScriptPath(map);
 
-    nlohmann::json exact = PlayScript(map, ScriptPath(map), "exact" + std::to_string(map));
+    // Long enough for the last flight after the last event, not much more.
+    const int frames = static_cast<int>((steps.back().time + 6.0) * 60.0);
+    nlohmann::json exact = PlayScript(map, ScriptPath(map), "exact" + std::to_string(map), frames);
     ASSERT_TRUE(exact.is_object());
     EXPECT_TRUE(exact["finished"].get<bool>()) << exact.dump();
     EXPECT_GE(exact["stars"].get<int>(), 2) << exact.dump();
@@ -111,7 +116,7 @@ TEST_P(CampaignScript, FinishesWithTwoStarsAndAtAPersonsTiming) {
                 const std::string script = Temp("s" + tag + ".txt");
                 texts[i] = Jittered(steps, 1000u * map + i, 0.040);
                 std::ofstream(script) << texts[i];
-                runs[i] = PlayScript(map, script, "r" + tag);
+                runs[i] = PlayScript(map, script, "r" + tag, frames);
                 std::remove(script.c_str());
             }
         });
