@@ -193,13 +193,17 @@ TEST_F(AthleteLandingTest, AWallIsNoLanding) {
         Track(6);
         CurrentLevel()->Checkpoint = c.from;
         PlayerController* p = Start(true);
+        const Life life = CurrentLife();
         for (RigidBody* rb : p->Parts()) rb->SetVelocity(c.v);
         if (c.hold != Ctl::Reset) Hold(c.hold);
         bool stood = false;
         RunUntil(
             [&] {
+                // A respawn brings the same athlete back standing at the checkpoint: that
+                // life's standing is no landing.
+                if (Respawned(life)) return true;
                 stood = stood || p->State() == PlayerState::Standing;
-                return Player() != p || stood;
+                return stood;
             },
             2.5f);
         if (c.hold != Ctl::Reset) Release(c.hold);
