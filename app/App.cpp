@@ -277,6 +277,7 @@ bool Run::Frame() {
         stopped = 2;
         return false;
     }
+    if (game) report.Watch(*game);
     double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     busyTotal += busy;
     busyMax = std::max(busyMax, busy);

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
+#include "game/core/MapInfo.h"
 #include "game/run/GameManager.h"
 #include "game/world/Surface.h"
 
@@ -26,7 +28,7 @@ const char* SurfaceName(SurfaceKind k) {
 }
 }  // namespace
 
-ScriptReport::ScriptReport() {
+ScriptReport::ScriptReport() : start(Time::GameTime) {
     token =
         PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
     crashToken = PlayerController::Crashed.Add([this](PlayerController* p) {
@@ -37,6 +39,17 @@ ScriptReport::ScriptReport() {
 ScriptReport::~ScriptReport() {
     PlayerController::TrickDone.Remove(token);
     PlayerController::Crashed.Remove(crashToken);
+    if (heard && GameManager::I == heard) heard->Score.Popup.Remove(popupToken);
+}
+
+void ScriptReport::Watch(GameManager& gm) {
+    if (!heard) {
+        heard = &gm;
+        popupToken = gm.Score.Popup.Add([this](const std::string& text, Color) {
+            popups.push_back(text.substr(0, text.find('\n')));
+        });
+    }
+    if (finishTime < 0 && gm.Finished()) finishTime = Time::GameTime - start;
 }
 
 std::string ScriptReport::Json(const GameManager& gm, int map) const {
@@ -59,6 +72,14 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
     j["crashes"] = crashes;
     j["game_state"] = GameStateName(gm.State);
     j["stars"] = gm.LastStars() >= 0 ? json(gm.LastStars()) : json(nullptr);
+    j["popups"] = popups;
+    j["finished"] = gm.Finished();
+    j["finish_time"] = finishTime >= 0 ? json(finishTime) : json(nullptr);
+    // What the finish earns, before the results show it.
+    const bool campaign = map >= 0 && map < static_cast<int>(MapInfo::All().size());
+    j["finish_stars"] = gm.Finished() && campaign
+                            ? MapInfo::All()[static_cast<size_t>(map)].StarsFor(gm.Score.Total())
+                            : 0;
     return j.dump();
 }
 

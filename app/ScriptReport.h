@@ -14,8 +14,13 @@ public:
     ScriptReport(const ScriptReport&) = delete;
     ScriptReport& operator=(const ScriptReport&) = delete;
 
+    /// After every frame: from the first call on hears the run's score popups, and notes when
+    /// the finish came.
+    void Watch(GameManager& gm);
     /// Keys map, state, surface, com_x, com_y, total, pending, combo, max_combo, best_trick,
-    /// tricks (in the order scored) and crashes (their reasons, in order).
+    /// tricks (in the order scored), crashes (their reasons, in order), popups (the first line
+    /// of each), finished, finish_time (run seconds, or null), game_state, stars (of the results
+    /// shown, or null) and finish_stars (what the finish earns; 0 unless finished).
     std::string Json(const GameManager& gm, int map) const;
 
     const std::vector<std::string>& Tricks() const { return tricks; }
@@ -24,6 +29,11 @@ public:
 private:
     std::vector<std::string> tricks;
     std::vector<std::string> crashes;
+    std::vector<std::string> popups;
+    double start = 0;
+    double finishTime = -1;
+    GameManager* heard = nullptr;
+    int popupToken = 0;
     // Every crash of a player's athlete is an event of its own: a respawned athlete is the
     // same object, and crashes again.
     int token = 0;

@@ -16,7 +16,7 @@ void BodyPart::Handle(const Contact& contact) {
     Surface* s = Surface::Find(contact.OtherCollider);
     if (!s) return;
     if (s->Kind != SurfaceKind::Trampoline) LastContactTime = static_cast<float>(Time::FixedTime);
-    Owner->OnPartContact(this, s);
+    Owner->OnPartContact(this, s, contact.Points);
 }
 
 }  // namespace tw

@@ -4,10 +4,12 @@
 // trampoline bounce, the bar grab and swing, and what each contact with a surface means.
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/Contact.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
@@ -197,7 +199,9 @@ public:
                               bool otherHeld, float g);
 
     // --- contacts ---
-    void OnPartContact(BodyPart* part, Surface* s);
+    /// points: where the part touches, normals from the surface toward the part; none means
+    /// a touch of the surface's top.
+    void OnPartContact(BodyPart* part, Surface* s, std::span<const ContactPoint> points = {});
     void Crash(const std::string& reason);
     /// The reason of the crash that ended this athlete; empty while it has not crashed.
     const std::string& CrashReason() const { return crashReason; }

@@ -16,6 +16,13 @@
 
 namespace tw {
 
+namespace {
+// Fraction of the offset from a centring bed's middle that one bounce takes back, and how far
+// a full lean moves the landing point.
+constexpr float CenterPullGain = 0.8f;
+constexpr float LeanReach = 0.6f;
+}  // namespace
+
 float PlayerController::ReboundSpeed(const Trampoline& t, float impactVy, bool clean, bool straight,
                                      bool otherHeld, float g) {
     float boost = clean && (straight || !otherHeld) ? t.Boost * (straight ? 1.3f : 0.6f) : 0.0f;
@@ -48,12 +55,21 @@ void PlayerController::Bounce(BodyPart* part, Trampoline* t) {
     const float upx = (torso->Rotation() * Vec3(0, 1, 0)).x;
     const Vec3 com = Com();
     const float tx = t->GetObject()->Position().x;
-    float vx = t->CenterPull ? upx + (tx - com.x) * 1.2f : 0.75f * v.x + 0.25f * vy * upx + t->Push;
+    const float gy = PhysicsWorld::Current() ? PhysicsWorld::Current()->Gravity().y : -9.81f;
+    const float G = gy > -1.0f ? 1.0f : -gy;
+    float vx;
+    if (t->CenterPull) {
+        // Aimed over the flight this bounce starts: most of the way back to the middle, plus
+        // a little the way the athlete leans. A speed proportional to the offset alone would
+        // overshoot more the longer the flight (beyond about 1.7 s it grows with every bounce).
+        const float T = std::max(2.0f * vy / G, 0.3f);
+        vx = (CenterPullGain * (tx - com.x) + LeanReach * upx) / T;
+    } else {
+        vx = 0.75f * v.x + 0.25f * vy * upx + t->Push;
+    }
 
     if (!std::isnan(t->TargetX)) {
         vy = 11.0f * g;
-        float gy = PhysicsWorld::Current() ? PhysicsWorld::Current()->Gravity().y : -9.81f;
-        float G = gy > -1.0f ? 1.0f : -gy;
         float T = (vy + std::sqrt(std::max(0.0f, vy * vy - 2 * G * t->TargetRise))) / G;
         vx = (t->TargetX - com.x) / std::max(T, 0.3f);
     }

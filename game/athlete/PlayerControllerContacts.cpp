@@ -17,13 +17,25 @@
 namespace tw {
 
 namespace {
-// Only a part over the bed lands on it: one whose centre is beside the bed or below its surface
-// touches the bed's side or its underside (a shin that slid under the edge, a hip against the
-// rim while the feet stand on the ground).
-bool OverBed(const BodyPart* part, const Surface* s) {
-    const RigidBody* rb = part->GetObject()->Get<RigidBody>();
+// A touch of a surface's top: the contact normal points up within 45°. A shin against a wall
+// or under a ledge is no landing.
+constexpr float TopNormalY = 0.7071f;
+
+bool TouchesTop(std::span<const ContactPoint> points) {
+    if (points.empty()) return true;
+    Vec3 n(0.0f);
+    for (const ContactPoint& p : points) n += p.Normal;
+    return n.y >= TopNormalY * glm::length(n);
+}
+
+// On a bed a touch counts where it is: a foot that comes down on the rim's edge is on the bed
+// (the edge stops it as hard as the middle), however much of the shin is still beside it. A
+// touch of the bed's side below the rim or of its underside (a shin slid under the edge, a hip
+// against the frame) is not.
+bool OnBed(std::span<const ContactPoint> points, const Surface* s) {
+    if (TouchesTop(points)) return true;
     const auto* bed = s->GetObject()->Get<BoxCollider>();
-    if (!rb || !bed) return true;
+    if (!bed) return false;
     const Object* o = s->GetObject();
     Vec3 half = bed->Size() * 0.5f, lo(Infinity), hi(-Infinity);
     for (int i = 0; i < 8; ++i) {
@@ -33,12 +45,17 @@ bool OverBed(const BodyPart* part, const Surface* s) {
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);
     }
-    Vec3 c = rb->WorldCenterOfMass();
-    return c.y >= hi.y && c.x >= lo.x && c.x <= hi.x;
+    constexpr float Tol = 0.03f;
+    for (const ContactPoint& p : points)
+        if (p.Normal.y > 0.0f && p.Point.y >= hi.y - Tol && p.Point.x >= lo.x - Tol &&
+            p.Point.x <= hi.x + Tol)
+            return true;
+    return false;
 }
 }  // namespace
 
-void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
+void PlayerController::OnPartContact(BodyPart* part, Surface* s,
+                                     std::span<const ContactPoint> points) {
     if (state == PlayerState::Crashed || !part || !s) return;
     const PartKind k = part->Kind;
     switch (s->Kind) {
@@ -48,7 +65,12 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
             return;
         case SurfaceKind::Trampoline:
             if (Time::FixedTime >= bounceCooldownUntil)
-                if (Trampoline* t = s->Tramp.Get(); t && OverBed(part, s)) Bounce(part, t);
+                // Standing beside a bed, only the feet step onto it: a thigh or hip resting
+                // on its rim does not bounce.
+                if (Trampoline* t = s->Tramp.Get();
+                    t && (state != PlayerState::Standing || k == PartKind::Shin) &&
+                    OnBed(points, s))
+                    Bounce(part, t);
             return;
         case SurfaceKind::Ground:
             if (Level* l = Level::Current(); l && l->GroundIsDeath) {
@@ -61,7 +83,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
     }
     switch (state) {
         case PlayerState::Standing:
-            if (k == PartKind::Shin)
+            if (k == PartKind::Shin && TouchesTop(points))
                 standingOn = s;
             else if (k == PartKind::Head)
                 Crash("ОЙ!");
@@ -72,7 +94,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s) {
         case PlayerState::Airborne:
             if (Time::FixedTime < jumpGraceUntil) break;
             if (k == PartKind::Shin) {
-                if (Upright() > 0.55f) Land(s);
+                if (Upright() > 0.55f && TouchesTop(points)) Land(s);
             } else if (k == PartKind::Head) {
                 Crash("БАЦ!");
             } else {

@@ -169,15 +169,18 @@ void PlayerController::UpdateStanding(float dt, bool pTuck, bool pArch, bool pSt
         }
     }
 
+    // Both speeds scale with √gravity: the flight is the full-gravity one played slower, so a
+    // jump comes down in the same place at every gravity (scaling only the upward speed would
+    // carry a longer flight further).
     const float g = std::sqrt(GravityScale());
     if (pTuck)
-        Jump(3.6f, 7.2f * g);
+        Jump(3.6f * g, 7.2f * g);
     else if (pArch)
-        Jump(-2.2f, 7.6f * g);
+        Jump(-2.2f * g, 7.6f * g);
     else if (pStraight)
-        Jump(0.4f, 8.8f * g);
+        Jump(0.4f * g, 8.8f * g);
     else if (pTwist)
-        Jump(0.3f, 8.0f * g);
+        Jump(0.3f * g, 8.0f * g);
 }
 
 bool PlayerController::UpdateAir(float dt) {

@@ -28,8 +28,11 @@ constexpr Turn ArchTurn{26, 12};
 constexpr float RightTime = 0.45f;
 // Seconds of spin still to come after a shape is released, as a fraction of the spin rate.
 constexpr float ReleaseLead = 0.22f;
-// Landing further than this from the middle of the bed would leave too little margin.
-constexpr float SafeOffset = 0.55f;
+// Landing further than this from the middle of the bed would leave too little margin. The
+// centring bed takes most of an offset back on the next bounce, so a landing this far off
+// (0.7 m inside the edge of the menu's bed) is harmless; any nearer limit would forbid every
+// somersault, whose drift even when started as late as possible carries the body 0.6-0.8 m.
+constexpr float SafeOffset = 1.0f;
 // The straight body goes on this long before contact, for the boosted bounce.
 constexpr float StraightBefore = 0.3f;
 // How long a twist is held during a somersault: a half twist.

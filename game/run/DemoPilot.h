@@ -3,12 +3,11 @@
 // every good bounce, with no score and no player. It writes only the demo athlete's own control
 // record, and asks the game manager for a new drop when the athlete ends up standing.
 //
-// The trampoline's centring alone does not keep a flier on the bed: it aims at the centre from
-// where the athlete lands, so over a long flight it overshoots, and every somersault drifts the
-// body along its turn. The pilot therefore plans each flight like a careful gymnast: it picks
-// the trick, the number of turns and the moment to start them so that the drift brings the
-// landing back to the middle of the bed, releases early enough to come out upright, and meets
-// the bed with a straight body.
+// The trampoline's centring aims each bounce most of the way back to the middle from where
+// the athlete lands, but every somersault then drifts the body along its turn. The pilot therefore
+// plans each flight like a careful gymnast: it picks the trick, the number of turns and the moment
+// to start them so that the drift brings the landing back toward the middle of the bed, releases
+// early enough to come out upright, and meets the bed with a straight body.
 #include <cstdint>
 #include <random>
 

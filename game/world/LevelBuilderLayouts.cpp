@@ -105,7 +105,9 @@ void LevelBuilder::Rooftops() {
     Building(3.2f, 8.2f, -0.4f, c1);
     Tramp(5.4f, 0.2f, 2.8f, 9, 16, 2.5f, 0);  // standing on the second roof
     Building(9.8f, 13.8f, 0.3f, c2);
-    Tramp(11.8f, 0.9f, 2.8f, 9.5f, 16, 2.5f, 0);
+    // 0.4 m nearer than first laid out: from the first bed only a double somersault held
+    // almost to the landing reached this one, and then only its rim.
+    Tramp(11.4f, 0.9f, 2.8f, 9.5f, 16, 2.5f, 0);
     Building(16, 19, 1.8f, c3);
     Building(21.5f, 26, 0, c0);
     Tramp(23.8f, 0.6f, 2.8f, 11, 17, 2.5f, 1.5f);

@@ -172,5 +172,48 @@ TEST_F(AthleteLandingTest, LandingAtTheEdgeOfABedBouncesOnce) {
     }
 }
 
+// On the circus track the pedestals are tall red walls: shins that hit a wall's side halfway
+// up, in whatever shape the athlete holds, are no landing and no finish. Coming down on the
+// deck itself still lands.
+TEST_F(AthleteLandingTest, AWallIsNoLanding) {
+    struct Case {
+        const char* name;
+        Vec3 from, v;  // the centre of mass's start and the body's velocity
+        Ctl hold;
+        bool lands;
+    } cases[] = {
+        {"tucked into the finish pedestal", Vec3(28.5f, 2.6f, 0), Vec3(1, 2, 0), Ctl::Tuck, false},
+        {"arched into it", Vec3(29, 2.6f, 0), Vec3(3, -2, 0), Ctl::Arch, false},
+        {"spread into it", Vec3(29, 2.6f, 0), Vec3(1, -2, 0), Ctl::Grab, false},
+        {"spread into it faster", Vec3(28.5f, 3.5f, 0), Vec3(3, 2, 0), Ctl::Grab, false},
+        {"arched into the middle pedestal", Vec3(9, 2.6f, 0), Vec3(3, -2, 0), Ctl::Arch, false},
+        {"onto the finish deck", Vec3(31.5f, 7.5f, 0), Vec3(0.5f, 0, 0), Ctl::Reset, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track(6);
+        CurrentLevel()->Checkpoint = c.from;
+        PlayerController* p = Start(true);
+        const Life life = CurrentLife();
+        for (RigidBody* rb : p->Parts()) rb->SetVelocity(c.v);
+        if (c.hold != Ctl::Reset) Hold(c.hold);
+        bool stood = false;
+        RunUntil(
+            [&] {
+                // A respawn brings the same athlete back standing at the checkpoint: that
+                // life's standing is no landing.
+                if (Respawned(life)) return true;
+                stood = stood || p->State() == PlayerState::Standing;
+                return stood;
+            },
+            2.5f);
+        if (c.hold != Ctl::Reset) Release(c.hold);
+        EXPECT_EQ(stood, c.lands) << "centre of mass at y " << p->Com().y;
+        EXPECT_EQ(Manager().Finished(), c.lands);
+        if (c.lands) {
+            EXPECT_GT(p->Com().y, 5.5f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tw

@@ -58,7 +58,7 @@ TEST_P(DemoPilotMenuTest, TenMinutesOfTricksOverTheTrampoline) {
     const float tx = tramp->GetObject()->Position().x;
     int crashes = 0, drops = 0, offBed = 0, flights = 0, sloppy = 0, forward = 0, backward = 0,
         twisted = 0;
-    PlayerController* seen = gm.Player;
+    Life seen = CurrentLife();
     bool wasCrashed = false;
     // The bounce is seen one frame late (the centre's velocity is taken before the contact):
     // what the athlete met the bed with is two frames back.
@@ -68,9 +68,10 @@ TEST_P(DemoPilotMenuTest, TenMinutesOfTricksOverTheTrampoline) {
         Step();
         PlayerController* p = gm.Player;
         ASSERT_NE(p, nullptr);
-        if (p != seen) {
+        // A new drop may bring back the same athlete object.
+        if (Respawned(seen)) {
             ++drops;
-            seen = p;
+            seen = CurrentLife();
             wasCrashed = false;
             lastVy = 0;
             continue;

@@ -34,18 +34,19 @@ protected:
     }
 };
 
-// Dropped between the pedestals, the athlete touches the net and, while the respawn is
-// pending, hits a pedestal head or torso first: carried there by the bounce off the net, or
-// thrown at the wall of the pedestal behind it.
+// Dropped into the net, the athlete, while the respawn is pending, hits a pedestal head or
+// torso first: carried into the finish pedestal's wall by the bounce off the net (dropped short
+// of it, drifting its way), or dropped between the pedestals and thrown at the wall of the
+// middle one. Dropped there drifting instead, a hand would catch the bed's rim and bounce.
 TEST_F(RunFlowTest, AfterANetTouchNothingCountsUntilTheRespawn) {
     for (bool thrown : {false, true}) {
         SCOPED_TRACE(thrown ? "thrown at the pedestal" : "carried by the bounce");
         Track(6);
-        CurrentLevel()->Checkpoint = Vec3(13.6f, 4, 0);
+        CurrentLevel()->Checkpoint = thrown ? Vec3(13.6f, 4, 0) : Vec3(28.4f, 4, 0);
         Start(true);
         Manager().Crashes = 0;
         Popups.clear();
-        Throw(Vec3(thrown ? 0 : 1, 0, 0));
+        Throw(Vec3(thrown ? 0 : 0.9f, 0, 0));
         PlayerController* netted = Player();
         const Life life = CurrentLife();
         if (thrown) {

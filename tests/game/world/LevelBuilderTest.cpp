@@ -480,7 +480,7 @@ TEST_F(LevelBuilderTest, TrampolinesCarryTheirLayoutsNumbers) {
           {{30.2f, 0.45f, 0}, 2.6f, 10, 17, 2.5f, 0.5f, false}}},
         {3,
          {{{5.4f, 0.2f, 0}, 2.8f, 9, 16, 2.5f, 0},
-          {{11.8f, 0.9f, 0}, 2.8f, 9.5f, 16, 2.5f, 0},
+          {{11.4f, 0.9f, 0}, 2.8f, 9.5f, 16, 2.5f, 0},  // moved nearer: reachable
           {{23.8f, 0.6f, 0}, 2.8f, 11, 17, 2.5f, 1.5f}}},
         {4,
          {{{4.8f, 0.6f, 0}, 2.8f, 9, 16, 2.5f, 0},
