@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/Events.h"
 #include "app/Script.h"
 #include "app/ScriptReport.h"
+#include "app/WebMain.h"
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/File.h"
@@ -102,6 +104,29 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
     return true;
 }
 
+// The largest frame side the current GL context can render into and read back.
+int MaxFrameSide() {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
+}
+
+// Whether drawing ran into a frame the context could not hold: its targets were left without
+// storage (out of memory) or incomplete, so every draw was dropped and the image is black.
+bool FrameDidNotFit() {
+    bool failed = false;
+    for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
+        failed = failed || e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION;
+    return failed;
+}
+
+void SizeRefused(const Options& o, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: --size %dx%d does not fit this GL context (%s)\n", o.width,
+                 o.height, why.c_str());
+}
+
 // The run's outcome: a regular file is replaced whole (written beside it, renamed over it); a
 // pipe or terminal (/dev/stdout) is written to as it is, never waited on. Anything else (a
 // folder, a disk, another device) is refused untouched.
@@ -135,38 +160,56 @@ bool WriteReport(const std::string& path, const std::string& text, std::string& 
     return ok;
 }
 
-// The largest frame side the current GL context can render into and read back.
-int MaxFrameSide() {
-    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
-}
+// Everything one run owns. On the desktop it lives in RunLoop; in the browser it outlives
+// RunLoop, whose stack is gone once the browser drives the frames.
+class Run {
+public:
+    explicit Run(const Options& options) : o(options) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() { GameManager::QuitHook = nullptr; }
 
-// Whether drawing ran into a frame the context could not hold: its targets were left without
-// storage (out of memory) or incomplete, so every draw was dropped and the image is black.
-bool FrameDidNotFit() {
-    bool failed = false;
-    for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
-        failed = failed || e == GL_OUT_OF_MEMORY || e == GL_INVALID_FRAMEBUFFER_OPERATION;
-    return failed;
-}
+    /// Opens the window and boots the game; an exit code when the run cannot start.
+    std::optional<int> Start();
+    /// One frame of the run; false once it is over. The desktop loop and the browser's frame
+    /// callback both call it.
+    bool Frame();
+    /// The screenshot, report, replay and statistics the options asked for; the exit code.
+    int Finish();
+    bool FixedFrames() const { return o.fixedDt.has_value(); }
 
-void SizeRefused(const Options& o, const std::string& why) {
-    std::fprintf(stderr, "tumblewick: --size %dx%d does not fit this GL context (%s)\n", o.width,
-                 o.height, why.c_str());
-}
+private:
+    using Clock = std::chrono::steady_clock;
+    Vec2 Size() const {
+        return window
+                   ? Vec2(static_cast<float>(window->Width()), static_cast<float>(window->Height()))
+                   : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
+    }
 
-int RunLoop(const Options& o) {
-    // A bad script stops everything before the run starts.
+    const Options o;
     std::vector<ScriptStep> steps;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderPipeline> pipeline;
+    std::unique_ptr<Loop> loop;
+    GameManager* game = nullptr;
+    double runStart = 0;
+    ScriptPlayer script;
+    ScriptReport report;
+    Clock::time_point last;
+    bool quit = false;
+    // Set when a frame ended the run early with this exit code.
+    std::optional<int> stopped;
+    long frames = 0;
+    double busyTotal = 0, busyMax = 0;
+};
+
+std::optional<int> Run::Start() {
+    // A bad script stops everything before the run starts.
     if (!o.script.empty() && !LoadScript(o.script, steps)) return 2;
 
     RegisterGameShaders();
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
-    std::unique_ptr<Window> window;
     if (!o.headless || !o.screenshot.empty() || !o.replayGif.empty()) {
         WindowOptions wo;
         wo.Width = o.width;
@@ -189,81 +232,62 @@ int RunLoop(const Options& o) {
         FrameDidNotFit();  // start counting from here
     }
 
-    if (window)
-        Screen::SetSize(window->Width(), window->Height());
-    else
-        Screen::SetSize(o.width, o.height);
+    Screen::SetSize(static_cast<int>(Size().x), static_cast<int>(Size().y));
     // Pads come as events, which only windowed runs read.
     if (!o.headless) Gamepad::Init();
-    RenderPipeline pipeline;
-    Loop loop;
-    GameManager* game = Bootstrap::Init();
+    pipeline = std::make_unique<RenderPipeline>();
+    loop = std::make_unique<Loop>();
+    game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
     // Script times count game time from the run's start.
-    const double runStart = Time::GameTime;
-    ScriptPlayer script(std::move(steps));
-    ScriptReport report;
+    runStart = Time::GameTime;
+    script = ScriptPlayer(std::move(steps));
     if (window)
-        loop.Render = [&] {
-            pipeline.Render(loop.GetScene(), window->Frame());
+        loop->Render = [this] {
+            pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
         };
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto next = last;
-    bool quit = false;
     // Back on the menu leaves the game.
-    GameManager::QuitHook = [&quit] { quit = true; };
-    long frames = 0;
-    double busyTotal = 0, busyMax = 0;
-    for (long frame = 0; !quit && (o.frames == 0 || frame < o.frames); ++frame) {
-        auto start = Clock::now();
-        Input::BeginFrame();
-        // Headless runs read events too: tests and tools inject mouse and finger events.
-        if (PumpEvents(window ? Vec2(static_cast<float>(window->Width()),
-                                     static_cast<float>(window->Height()))
-                              : Vec2(static_cast<float>(o.width), static_cast<float>(o.height))))
-            quit = true;
-        double dt;
-        if (o.fixedDt) {
-            dt = *o.fixedDt;
-        } else {
-            auto now = Clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (frame == 0) dt = TargetFrame;
-        }
-        if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
-        if (window)
-            Screen::SetSize(window->Width(), window->Height());
-        else
-            Screen::SetSize(o.width, o.height);
-        loop.Frame(static_cast<float>(dt));
-        if (window && frame == 0 && FrameDidNotFit()) {
-            SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
-                               " pixels a side, and less than that in its memory");
-            return 2;
-        }
-        if (game) report.Watch(*game);
-        double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        busyTotal += busy;
-        busyMax = std::max(busyMax, busy);
-        ++frames;
-        if (!o.fixedDt) {
-            // 60 frames per second of real time, windowed or not.
-            next += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(TargetFrame));
-            auto now = Clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else if (now - next > std::chrono::milliseconds(100))
-                next = now;  // fell far behind: do not sprint to catch up
-        }
-    }
+    GameManager::QuitHook = [this] { quit = true; };
+    last = Clock::now();
+    return std::nullopt;
+}
 
+bool Run::Frame() {
+    if (quit || stopped || (o.frames != 0 && frames >= o.frames)) return false;
+    auto start = Clock::now();
+    Input::BeginFrame();
+    // Headless runs read events too: tests and tools inject mouse and finger events.
+    if (PumpEvents(Size())) quit = true;
+    double dt;
+    if (o.fixedDt) {
+        dt = *o.fixedDt;
+    } else {
+        auto now = Clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (frames == 0) dt = TargetFrame;
+    }
+    if (!o.script.empty()) script.Feed(Time::GameTime - runStart);
+    Screen::SetSize(static_cast<int>(Size().x), static_cast<int>(Size().y));
+    loop->Frame(static_cast<float>(dt));
+    if (window && frames == 0 && FrameDidNotFit()) {
+        SizeRefused(o, "at most " + std::to_string(MaxFrameSide()) +
+                           " pixels a side, and less than that in its memory");
+        stopped = 2;
+        return false;
+    }
+    double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    busyTotal += busy;
+    busyMax = std::max(busyMax, busy);
+    ++frames;
+    return true;
+}
+
+int Run::Finish() {
     GameManager::QuitHook = nullptr;
     Gamepad::Shutdown();
+    if (stopped) return *stopped;
     int code = 0;
     if (!o.screenshot.empty()) {
         std::string error;
@@ -281,17 +305,42 @@ int RunLoop(const Options& o) {
             code = 1;
         }
     }
-    if (!o.replayGif.empty() && !SaveReplayGif(o, loop, game)) code = 1;
+    if (!o.replayGif.empty() && !SaveReplayGif(o, *loop, game)) code = 1;
     if (o.stats) {
-        const RenderStats& s = pipeline.LastStats();
+        const RenderStats& s = pipeline->LastStats();
         std::printf(
             "{\"frames\":%ld,\"frame_ms_mean\":%.3f,\"frame_ms_max\":%.3f,\"draw_calls\":%d,"
             "\"triangles\":%d,\"objects\":%zu,\"bodies\":%d}\n",
             frames, frames > 0 ? busyTotal / static_cast<double>(frames) : 0.0, busyMax,
-            s.DrawCalls, s.Triangles, loop.GetScene().ObjectCount(), loop.Physics().BodyCount());
+            s.DrawCalls, s.Triangles, loop->GetScene().ObjectCount(), loop->Physics().BodyCount());
         std::fflush(stdout);
     }
     return code;
+}
+
+int RunLoop(const Options& o) {
+    auto run = std::make_unique<Run>(o);
+    if (std::optional<int> failed = run->Start()) return *failed;
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames and this never returns: the run lives as long as the page.
+    WebMainLoop([r = run.release()] { return r->Frame(); });
+    return 0;
+#else
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    while (run->Frame()) {
+        if (run->FixedFrames()) continue;
+        // 60 frames per second of real time, windowed or not.
+        next +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(TargetFrame));
+        auto now = Clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else if (now - next > std::chrono::milliseconds(100))
+            next = now;  // fell far behind: do not sprint to catch up
+    }
+    return run->Finish();
+#endif
 }
 
 }  // namespace

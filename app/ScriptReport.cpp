@@ -29,17 +29,14 @@ const char* SurfaceName(SurfaceKind k) {
 ScriptReport::ScriptReport() {
     token =
         PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
+    crashToken = PlayerController::Crashed.Add([this](PlayerController* p) {
+        if (p && !p->IsDemo) crashes.push_back(p->CrashReason());
+    });
 }
 
 ScriptReport::~ScriptReport() {
     PlayerController::TrickDone.Remove(token);
-}
-
-void ScriptReport::Watch(const GameManager& gm) {
-    const PlayerController* p = gm.Player;
-    if (!p || counted == p || p->State() != PlayerState::Crashed) return;
-    counted = p;
-    crashes.push_back(p->CrashReason());
+    PlayerController::Crashed.Remove(crashToken);
 }
 
 std::string ScriptReport::Json(const GameManager& gm, int map) const {

@@ -3,12 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Ref.h"
-
 namespace tw {
 
 class GameManager;
-class PlayerController;
 
 class ScriptReport {
 public:
@@ -17,8 +14,6 @@ public:
     ScriptReport(const ScriptReport&) = delete;
     ScriptReport& operator=(const ScriptReport&) = delete;
 
-    /// After every frame: notes the crash of the current athlete (once per athlete).
-    void Watch(const GameManager& gm);
     /// Keys map, state, surface, com_x, com_y, total, pending, combo, max_combo, best_trick,
     /// tricks (in the order scored) and crashes (their reasons, in order).
     std::string Json(const GameManager& gm, int map) const;
@@ -29,10 +24,10 @@ public:
 private:
     std::vector<std::string> tricks;
     std::vector<std::string> crashes;
-    // The athlete whose crash is already noted. Weak: a later athlete may be built where a
-    // destroyed one lived, and must not pass for it.
-    Ref<const PlayerController> counted;
+    // Every crash of a player's athlete is an event of its own: a respawned athlete is the
+    // same object, and crashes again.
     int token = 0;
+    int crashToken = 0;
 };
 
 }  // namespace tw

@@ -158,8 +158,15 @@ void HingeJoint::Form() {
     btTransform fb = ToBt(frameB.p, frameB.q);
     if (b) fb = ToBt(b->comLocal.p, b->comLocal.q).inverse() * fb;
     fb.setBasis(fb.getBasis() * btMatrix3x3(btQuaternion(btVector3(0, 0, 1), Centre() * Deg2Rad)));
-    constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
-        *a->body, b ? *b->body : btTypedConstraint::getFixedBody(), fa, fb, RO_XYZ);
+    btRigidBody& other = b ? *b->body : btTypedConstraint::getFixedBody();
+    if (spare) {
+        btGeneric6DofSpring2Constraint* at = spare.release();
+        at->~btGeneric6DofSpring2Constraint();
+        constraint.reset(new (at) btGeneric6DofSpring2Constraint(*a->body, other, fa, fb, RO_XYZ));
+    } else {
+        constraint =
+            std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, other, fa, fb, RO_XYZ);
+    }
     ApplyAxes();
     world->Bullet()->addConstraint(constraint.get(), !enableCollision);
 }
@@ -167,7 +174,7 @@ void HingeJoint::Form() {
 void HingeJoint::Break() {
     if (!constraint) return;
     if (world) world->Bullet()->removeConstraint(constraint.get());
-    constraint.reset();
+    spare = std::move(constraint);
     bodyA = bodyB = nullptr;
 }
 

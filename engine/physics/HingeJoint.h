@@ -126,6 +126,9 @@ private:
     RigidBody* bodyA = nullptr;
     RigidBody* bodyB = nullptr;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    // A broken joint's constraint, whose storage the next Form builds in: a joint that leaves
+    // and re-forms (a body back in the world) allocates nothing.
+    std::unique_ptr<btGeneric6DofSpring2Constraint> spare;
     bool planar = false;  // both bodies keep to their plane: redundant rows dropped
 };
 

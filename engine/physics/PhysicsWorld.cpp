@@ -294,7 +294,8 @@ void PhysicsWorld::Add(Collider* c) {
     c->slot = colliders.size();
     colliders.push_back(c);
     c->needsResolve = true;
-    c->shapeDirty = true;
+    // A collider coming back keeps the shape it had: its setters mark it when it changes.
+    if (!c->shape) c->shapeDirty = true;
 }
 
 void PhysicsWorld::Remove(Collider* c) {

@@ -335,7 +335,9 @@ void RigidBody::Rebuild() {
 
     btCollisionShape* shape = emptyShape.get();
     btVector3 localInertia(mass, mass, mass);
-    compound.reset();
+    // A compound is rebuilt in place: a body that leaves the world and comes back with the same
+    // colliders allocates nothing.
+    if (colliders.size() <= 1) compound.reset();
     if (colliders.size() == 1) {
         Collider* c = colliders[0];
         c->childIndex = 0;
@@ -343,9 +345,15 @@ void RigidBody::Rebuild() {
         comLocal = {c->relPosition, c->relRotation};
         shape->calculateLocalInertia(mass, localInertia);
     } else if (colliders.size() > 1) {
-        auto cs = std::make_unique<btCompoundShape>(false, static_cast<int>(colliders.size()));
-        std::vector<btScalar> masses;
-        masses.reserve(colliders.size());
+        auto* cs = static_cast<btCompoundShape*>(compound.get());
+        if (!cs) {
+            compound = std::make_unique<btCompoundShape>(false, static_cast<int>(colliders.size()));
+            cs = static_cast<btCompoundShape*>(compound.get());
+        }
+        while (cs->getNumChildShapes() > 0)
+            cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
+        std::vector<btScalar>& masses = childMasses;
+        masses.clear();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider* c = colliders[i];
             c->childIndex = static_cast<int>(i);
@@ -361,8 +369,7 @@ void RigidBody::Rebuild() {
             cs->updateChildTransform(i, inv * cs->getChildTransform(i), false);
         cs->recalculateLocalAabb();
         comLocal = {bt::Origin(principal), bt::Rotation(principal)};
-        shape = cs.get();
-        compound = std::move(cs);
+        shape = cs;
     } else {
         comLocal = Pose{};
     }

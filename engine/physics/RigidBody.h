@@ -168,6 +168,7 @@ private:
     bool shapeDirty = true;
     std::unique_ptr<btEmptyShape> emptyShape;
     std::unique_ptr<btCollisionShape> compound;  // when more than one collider
+    std::vector<float> childMasses;              // its children's shares, kept between builds
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> colliders;  // in compound child order
     Pose comLocal;                     // centre-of-mass frame in the object's frame

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/WebStorage.h"
+
 namespace tw {
 namespace {
 
@@ -117,6 +119,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     bool synced = SyncRetry(dir) || errno == EINVAL;
     e = errno;
     ::close(dir);
+    // In the browser the folder lives in memory until it is stored in IndexedDB.
+    if (synced) WebStorage::Persist(path);
     return synced || fail(e);
 }
 

@@ -1,5 +1,8 @@
 #include "engine/platform/Http.h"
 
+// The native transfer on libcurl; the browser build's is HttpWeb.cpp (Finish is shared).
+#ifndef __EMSCRIPTEN__
+
 #include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,8 +12,10 @@
 #include <vector>
 
 #include "engine/platform/File.h"
+#endif  // __EMSCRIPTEN__
 
 namespace tw {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Requests whose worker may still run. At exit they are cancelled and joined before
@@ -113,12 +118,17 @@ void HttpRequest::Cancel() {
     if (multi) curl_multi_wakeup(static_cast<CURLM*>(multi));
 }
 
+#endif  // __EMSCRIPTEN__
+
+// Shared with the browser's transfer, which calls it on the main thread.
 void HttpRequest::Finish(HttpResult r) {
     if (!r.Ok) r.Body.clear();
     if (options.OnWorker) options.OnWorker(r);
     result = std::move(r);
     done.store(true, std::memory_order_release);
 }
+
+#ifndef __EMSCRIPTEN__
 
 void HttpRequest::Run() {
     // A peer closing mid-write must not kill the process; keep SIGPIPE off this thread.
@@ -223,5 +233,6 @@ void HttpRequest::Run() {
     curl_multi_cleanup(m);
     Finish(std::move(r));
 }
+#endif  // __EMSCRIPTEN__
 
 }  // namespace tw

@@ -60,6 +60,8 @@ public:
     void Cancel();
 
 private:
+    // The browser build's transfer (HttpWeb.cpp) finishes requests from the page's fetch.
+    friend struct HttpWebBackend;
     HttpRequest(std::string url, HttpOptions options);
     void Run();
     // Cancels and joins the worker; the caller holds the live-request lock.

@@ -53,6 +53,7 @@ bool FromScancode(SDL_Scancode scan, Key& out) {
             out = Key::Escape;
             return true;  // Android Back
         case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
             out = Key::Return;
             return true;
         case SDL_SCANCODE_TAB:

@@ -5,10 +5,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/WebStorage.h"
+
 namespace tw {
 
 const std::string& Paths::DataDir() {
     if (dataDir.empty()) {
+#ifdef __EMSCRIPTEN__
+        // The browser's persistent storage, mounted by the page before the game starts.
+        dataDir = WebStorage::Folder;
+        return dataDir;
+#endif
         if (char* p = SDL_GetPrefPath("Tumblewick", "Tumblewick")) {
             dataDir = p;
             SDL_free(p);

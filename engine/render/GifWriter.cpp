@@ -143,7 +143,17 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     running = true;
     result = Result{};
     result.Path = target;
-    worker = std::thread([this] { Work(); });
+    try {
+        worker = std::thread([this] { Work(); });
+    } catch (const std::system_error& e) {
+        // No thread to be had (a process at its limit; the browser build has none): nothing
+        // is written and the partial file goes.
+        running = false;
+        file = nullptr;
+        EGifCloseFile(gif, &err);
+        std::filesystem::remove(partPath, ec);
+        return fail(std::string("cannot start the encoder: ") + e.what());
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/scene/Object.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -165,19 +167,39 @@ void Object::RefreshActive() {
     bool want = activeSelf && (!parent || parent->activeInHierarchy) && !destroying;
     // Snapshots and a liveness check: an OnEnable/OnDisable may add or destroy components,
     // siblings or this very object.
+    // The snapshots of a small object live on the stack: showing or hiding one allocates
+    // nothing.
+    constexpr size_t Inline = 8;
     std::shared_ptr<Life> token = life;
     if (want != activeInHierarchy) {
         activeInHierarchy = want;
-        std::vector<Ref<Component>> comps;
-        comps.reserve(components.size());
-        for (auto& c : components) comps.push_back(c.get());
+        std::array<Ref<Component>, Inline> few;
+        std::vector<Ref<Component>> many;
+        std::span<Ref<Component>> comps;
+        if (components.size() <= Inline) {
+            for (size_t i = 0; i < components.size(); ++i) few[i] = components[i].get();
+            comps = std::span(few.data(), components.size());
+        } else {
+            many.assign(components.size(), Ref<Component>());
+            for (size_t i = 0; i < components.size(); ++i) many[i] = components[i].get();
+            comps = many;
+        }
         for (auto& r : comps) {
             if (!token->alive) return;
             if (Component* c = r.Get()) c->RefreshLive();
         }
     }
     if (!token->alive) return;
-    std::vector<Ref<Object>> kids(children.begin(), children.end());
+    std::array<Ref<Object>, Inline> few;
+    std::vector<Ref<Object>> many;
+    std::span<Ref<Object>> kids;
+    if (children.size() <= Inline) {
+        for (size_t i = 0; i < children.size(); ++i) few[i] = children[i];
+        kids = std::span(few.data(), children.size());
+    } else {
+        many.assign(children.begin(), children.end());
+        kids = many;
+    }
     for (auto& k : kids) {
         if (!token->alive) return;
         if (Object* ch = k.Get(); ch && ch->parent == this) ch->RefreshActive();

@@ -28,6 +28,8 @@ public:
 
     ColorBlock Colors;
     Event<> OnClick;
+    /// Whether the arrow keys and a pad can select it (Navigator); pointers click it anyway.
+    bool Navigable = true;
 
     /// The graphic tinted by state; the element's own graphic when none is set.
     Graphic* TargetGraphic() const { return target.Get(); }

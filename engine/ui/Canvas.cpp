@@ -251,10 +251,9 @@ void Canvas::BuildGeometry() {
             b.mesh->Dynamic = true;
         }
         vertexCount += static_cast<int>(b.positions.size());
-        b.mesh->SetPositions(b.positions);
-        b.mesh->SetUVs(b.uvs);
-        b.mesh->SetColors(b.colors);
-        b.mesh->SetIndices(b.indices);
+        // The batch keeps the mesh's previous arrays to fill next time: no allocation once
+        // both have grown to the screen's size.
+        b.mesh->SwapGeometry(b.positions, b.uvs, b.colors, b.indices);
     }
     geometryDirty = false;
 }

@@ -1,6 +1,8 @@
 #include "engine/ui/Font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -32,7 +34,9 @@ struct Library {
 
     Library() {
         if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
+#ifndef __EMSCRIPTEN__
         fc = FcInit() == FcTrue;
+#endif
     }
     int Open(const std::string& path, int index) {
         for (size_t i = 0; i < faces.size(); ++i)
@@ -56,6 +60,20 @@ Library& Lib() {
     return *lib;
 }
 
+#ifdef __EMSCRIPTEN__
+// No fontconfig in the browser: the page's data holds DejaVu Sans and its bold at /fonts/.
+const char* const WebRegular = "/fonts/DejaVuSans.ttf";
+const char* const WebBold = "/fonts/DejaVuSans-Bold.ttf";
+
+int MatchFamily(const std::string& name, bool bold, bool) {
+    if (strcasecmp(name.c_str(), "DejaVu Sans") != 0) return -1;
+    return Lib().Open(bold ? WebBold : WebRegular, 0);
+}
+
+int BestCovering(const std::vector<uint32_t>&) {
+    return Lib().Open(WebRegular, 0);
+}
+#else
 std::string GetString(FcPattern* p, const char* key) {
     FcChar8* v = nullptr;
     if (FcPatternGetString(p, key, 0, &v) != FcResultMatch || !v) return "";
@@ -131,6 +149,8 @@ int BestCovering(const std::vector<uint32_t>& chars) {
     FcCharSetDestroy(cs);
     return best;
 }
+
+#endif  // __EMSCRIPTEN__
 
 // Characters the interface must be able to show, beyond ASCII.
 const std::vector<uint32_t>& CoverageProbe() {

@@ -1,8 +1,11 @@
 #include "engine/ui/TextLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/ui/UIAtlas.h"
 
@@ -35,8 +38,20 @@ bool ParseColor(std::string_view v, Color& out) {
 bool ParseSize(std::string_view v, float& out) {
     if (v.empty()) return false;
     float f = 0;
+#ifdef __EMSCRIPTEN__
+    // The browser build's libc++ has no floating-point from_chars: strtof (C locale) on the
+    // text from_chars would accept, without sign, blanks or a hex prefix.
+    const std::string text(v);
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if ((!std::isdigit(first) && first != '.') || text.find_first_of("xX") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    f = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(f > 0) || f > 1000) return false;
+#else
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
     if (ec != std::errc() || p != v.data() + v.size() || !(f > 0) || f > 1000) return false;
+#endif
     out = f;
     return true;
 }

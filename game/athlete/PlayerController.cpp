@@ -47,41 +47,41 @@ void PlayerController::Build(Vec3 o, const Skin& skin) {
                                                         PhysicMaterialCombine::Average,
                                                         PhysicMaterialCombine::Minimum);
 
-    pelvis = NewPart("Pelvis", PartKind::Pelvis, o + Vec3(0, 0.98f, 0), 8, Vec3(0), 0.32f, 0.22f);
+    buildOrigin = o;
+    pelvis = NewPart("Pelvis", PartKind::Pelvis, Vec3(0, 0.98f, 0), 8, Vec3(0), 0.32f, 0.22f);
     Box(pelvis, Vec3(0), Vec3(0.32f, 0.22f, 0.30f), Grey);
-    torso = NewPart("Torso", PartKind::Torso, o + Vec3(0, 1.09f, 0), 12, Vec3(0, 0.27f, 0), 0.38f,
-                    0.54f);
+    torso =
+        NewPart("Torso", PartKind::Torso, Vec3(0, 1.09f, 0), 12, Vec3(0, 0.27f, 0), 0.38f, 0.54f);
     Box(torso, Vec3(0, 0.27f, 0), Vec3(0.38f, 0.54f, 0.28f), Grey);
-    head =
-        NewPart("Head", PartKind::Head, o + Vec3(0, 1.63f, 0), 4, Vec3(0, 0.16f, 0), 0.28f, 0.28f);
+    head = NewPart("Head", PartKind::Head, Vec3(0, 1.63f, 0), 4, Vec3(0, 0.16f, 0), 0.28f, 0.28f);
     Gfx::Prim(PrimitiveType::Sphere, head->GetObject(), Vec3(0, 0.16f, 0), Vec3(0.28f), Grey, true);
     for (int s = 0; s < 2; ++s) {
         const float za = s == 0 ? -0.2f : 0.2f, zl = s == 0 ? -0.09f : 0.09f;
         const std::string n = std::to_string(s);
-        upperArm[s] = NewPart("UpperArm" + n, PartKind::UpperArm, o + Vec3(0, 1.56f, za), 2,
+        upperArm[s] = NewPart("UpperArm" + n, PartKind::UpperArm, Vec3(0, 1.56f, za), 2,
                               Vec3(0, -0.15f, 0), 0.11f, 0.30f);
         Capsule(upperArm[s], 0.30f, 0.11f);
-        lowerArm[s] = NewPart("LowerArm" + n, PartKind::LowerArm, o + Vec3(0, 1.26f, za), 1.5f,
+        lowerArm[s] = NewPart("LowerArm" + n, PartKind::LowerArm, Vec3(0, 1.26f, za), 1.5f,
                               Vec3(0, -0.15f, 0), 0.09f, 0.30f);
         Capsule(lowerArm[s], 0.30f, 0.09f);
-        thigh[s] = NewPart("Thigh" + n, PartKind::Thigh, o + Vec3(0, 0.92f, zl), 6,
-                           Vec3(0, -0.22f, 0), 0.16f, 0.44f);
+        thigh[s] = NewPart("Thigh" + n, PartKind::Thigh, Vec3(0, 0.92f, zl), 6, Vec3(0, -0.22f, 0),
+                           0.16f, 0.44f);
         Capsule(thigh[s], 0.44f, 0.16f);
-        shin[s] = NewPart("Shin" + n, PartKind::Shin, o + Vec3(0, 0.48f, zl), 4, Vec3(0, -0.22f, 0),
+        shin[s] = NewPart("Shin" + n, PartKind::Shin, Vec3(0, 0.48f, zl), 4, Vec3(0, -0.22f, 0),
                           0.12f, 0.44f);
         Capsule(shin[s], 0.40f, 0.12f);
         Box(shin[s], Vec3(0.05f, -0.42f, 0), Vec3(0.24f, 0.08f, 0.11f), Grey);
         shinParts[s] = shin[s]->Get<BodyPart>();
     }
 
-    waist = Connect(torso, pelvis, o + Vec3(0, 1.09f, 0), 16, -60, 40, 1);
-    neck = Connect(head, torso, o + Vec3(0, 1.63f, 0), 16, -50, 40, -1);
+    waist = Connect(torso, pelvis, Vec3(0, 1.09f, 0), 16, -60, 40, 1);
+    neck = Connect(head, torso, Vec3(0, 1.63f, 0), 16, -50, 40, -1);
     for (int s = 0; s < 2; ++s) {
         const float za = s == 0 ? -0.2f : 0.2f, zl = s == 0 ? -0.09f : 0.09f;
-        shoulder[s] = Connect(upperArm[s], torso, o + Vec3(0, 1.56f, za), 18, -90, 180, -1);
-        elbow[s] = Connect(lowerArm[s], upperArm[s], o + Vec3(0, 1.26f, za), 18, -5, 150, -1);
-        hip[s] = Connect(thigh[s], pelvis, o + Vec3(0, 0.92f, zl), 20, -60, 150, -1);
-        knee[s] = Connect(shin[s], thigh[s], o + Vec3(0, 0.48f, zl), 20, -155, 5, -1);
+        shoulder[s] = Connect(upperArm[s], torso, Vec3(0, 1.56f, za), 18, -90, 180, -1);
+        elbow[s] = Connect(lowerArm[s], upperArm[s], Vec3(0, 1.26f, za), 18, -5, 150, -1);
+        hip[s] = Connect(thigh[s], pelvis, Vec3(0, 0.92f, zl), 20, -60, 150, -1);
+        knee[s] = Connect(shin[s], thigh[s], Vec3(0, 0.48f, zl), 20, -155, 5, -1);
     }
 
     std::vector<Collider*> colliders;
@@ -119,13 +119,14 @@ void PlayerController::Build(Vec3 o, const Skin& skin) {
     visual->AddBone(Id::Shin0, obj(shin[0]), 0, 2, obj(thigh[0]));
     visual->AddBone(Id::Thigh1, obj(thigh[1]), 1, 2, obj(thigh[1]));
     visual->AddBone(Id::Shin1, obj(shin[1]), 1, 2, obj(thigh[1]));
+    look = skin;
     visual->BuildSkin(skin);
 }
 
-RigidBody* PlayerController::NewPart(const std::string& name, PartKind kind, Vec3 pos, float mass,
-                                     Vec3 comLocal, float w, float h) {
+RigidBody* PlayerController::NewPart(const std::string& name, PartKind kind, Vec3 offset,
+                                     float mass, Vec3 comLocal, float w, float h) {
     Object* o = GetObject()->GetScene()->Create(name, GetObject());
-    o->SetPosition(pos);
+    o->SetPosition(buildOrigin + offset);
     o->SetRotation(Quat(1, 0, 0, 0));
     auto* rb = o->Add<RigidBody>();
     rb->SetMass(mass);
@@ -141,6 +142,7 @@ RigidBody* PlayerController::NewPart(const std::string& name, PartKind kind, Vec
     bp->Owner = this;
     bp->Kind = kind;
     parts.push_back(rb);
+    partOffsets.push_back(offset);
     bodyParts.push_back(bp);
     partIc[rb] = (w * w + h * h) * mass / 12.0f;
     partCom[rb] = comLocal;
@@ -157,13 +159,12 @@ void PlayerController::Capsule(RigidBody* rb, float len, float thick) {
               Vec3(thick, len / 2, thick), Grey, true);
 }
 
-PlayerController::Drive* PlayerController::Connect(RigidBody* child, RigidBody* parent,
-                                                   Vec3 jointWorld, float freq, float minDeg,
-                                                   float maxDeg, float inertiaOverride) {
+PlayerController::Drive* PlayerController::Connect(RigidBody* child, RigidBody* parent, Vec3 offset,
+                                                   float freq, float minDeg, float maxDeg,
+                                                   float inertiaOverride) {
     Object* co = child->GetObject();
     auto* j = co->Add<HingeJoint>();
     j->SetConnectedBody(parent);
-    j->SetAnchor(co->InverseTransformPoint(jointWorld));
     j->SetAxis(Vec3(0, 0, 1));
     j->SetAutoConfigureConnectedAnchor(true);
     j->SetEnableCollision(false);
@@ -172,25 +173,36 @@ PlayerController::Drive* PlayerController::Connect(RigidBody* child, RigidBody* 
     j->SetLimits({minDeg, maxDeg, 0});
     j->SetUseSpring(true);
 
-    float inertia = inertiaOverride;
-    if (inertiaOverride <= 0) {
-        Vec3 com = co->TransformPoint(partCom[child]);
-        Vec2 d(com.x - jointWorld.x, com.y - jointWorld.y);
-        inertia = partIc[child] + partMass[child] * glm::dot(d, d);
-    }
     auto d = std::make_unique<Drive>();
     d->Child = child;
     d->Parent = parent;
     d->Joint = j;
-    d->Inertia = inertia;
     d->Freq = freq;
     d->LastK = -1;
     d->LastTarget = 9999;
+    d->Offset = offset;
+    d->InertiaOverride = inertiaOverride;
+    SeatJoint(*d);
     drives.push_back(std::move(d));
     return drives.back().get();
 }
 
+void PlayerController::SeatJoint(Drive& d) {
+    // From the pivot's world position as the bodies stand: seated again after a respawn, it
+    // rounds exactly as for an athlete built there.
+    Object* co = d.Child->GetObject();
+    const Vec3 jointWorld = buildOrigin + d.Offset;
+    d.Joint->SetAnchor(co->InverseTransformPoint(jointWorld));
+    d.Inertia = d.InertiaOverride;
+    if (d.InertiaOverride <= 0) {
+        Vec3 com = co->TransformPoint(partCom[d.Child]);
+        Vec2 r(com.x - jointWorld.x, com.y - jointWorld.y);
+        d.Inertia = partIc[d.Child] + partMass[d.Child] * glm::dot(r, r);
+    }
+}
+
 void PlayerController::ApplySkin(const Skin& skin) {
+    look = skin;
     if (visual) visual->BuildSkin(skin);
 }
 

@@ -17,6 +17,7 @@
 #include "game/athlete/TrickResult.h"
 #include "game/core/Ctl.h"
 #include "game/core/InputState.h"
+#include "game/progress/Skin.h"
 
 namespace tw {
 
@@ -29,7 +30,6 @@ class ScoreSystem;
 class Surface;
 class Trampoline;
 struct PhysicMaterial;
-struct Skin;
 
 class PlayerController : public Component {
 public:
@@ -60,6 +60,10 @@ public:
         float Target = 0;
         float LastK = -1;
         float LastTarget = 9999;
+        /// The pivot relative to the build origin, and the inertia given to Connect (≤ 0:
+        /// from the child's shape): a respawn seats the joint again from them.
+        Vec3 Offset{0.0f};
+        float InertiaOverride = -1;
     };
 
     static const Pose PStand;
@@ -120,13 +124,22 @@ public:
     /// A new athlete "Player" under parent, built standing 3 cm above feet.
     static PlayerController* Spawn(Vec3 feet, InputState* controls, ScoreSystem* score,
                                    bool airborne, Object* parent, const Skin& skin);
+    /// The same athlete again as Spawn would build it at feet, reusing its objects: bodies,
+    /// joints, simulation entries, state, timers and the visual as a new one's.
+    void Respawn(Vec3 feet, InputState* controls, ScoreSystem* score, bool airborne);
+    /// How often Respawn brought this athlete back.
+    int Respawns() const { return respawns; }
+    /// The skin the visual wears.
+    const Skin& Look() const { return look; }
 
+    /// Builds the body with its origin (the feet) at o; parts and joints are placed by their
+    /// offsets from it.
     void Build(Vec3 o, const Skin& skin);
-    RigidBody* NewPart(const std::string& name, PartKind kind, Vec3 pos, float mass, Vec3 comLocal,
-                       float w, float h);
+    RigidBody* NewPart(const std::string& name, PartKind kind, Vec3 offset, float mass,
+                       Vec3 comLocal, float w, float h);
     static void Box(RigidBody* rb, Vec3 pos, Vec3 size, Color c);
     static void Capsule(RigidBody* rb, float len, float thick);
-    Drive* Connect(RigidBody* child, RigidBody* parent, Vec3 jointWorld, float freq, float minDeg,
+    Drive* Connect(RigidBody* child, RigidBody* parent, Vec3 offset, float freq, float minDeg,
                    float maxDeg, float inertiaOverride);
     void ApplySkin(const Skin& skin);
     /// One diagnostic line: each joint's relative angle, target and measured hinge angle.
@@ -228,17 +241,26 @@ private:
     void Land(Surface* s);
     bool TwistSettled() const;
 
+    /// The joint's anchor and drive inertia for the body as it stands at the build origin.
+    void SeatJoint(Drive& d);
+
     static float ZAngle(Quat q);
     /// d in degrees wrapped into (−180, 180].
     static float WrapSigned(float d);
 
     static inline std::shared_ptr<const PhysicMaterial> bodyMaterial;
 
+    // Respawn (PlayerControllerReset.cpp) puts every field below back as a new athlete has
+    // it: a field added here needs its line there.
     PlayerState state = PlayerState::Airborne;
     std::string crashReason;
     PlayerVisual* visual = nullptr;
 
     std::vector<RigidBody*> parts;
+    std::vector<Vec3> partOffsets;  // from the build origin, as Build placed them
+    Vec3 buildOrigin{0.0f};
+    Skin look;
+    int respawns = 0;
     std::vector<BodyPart*> bodyParts;
     std::unordered_map<const RigidBody*, float> partIc;
     std::unordered_map<const RigidBody*, Vec3> partCom;

@@ -238,6 +238,21 @@ void PlayerVisual::ClearTrails() {
         if (TrailRenderer* r = t.Get()) r->Clear();
 }
 
+void PlayerVisual::Restart() {
+    Twist = 0;
+    Star = 0;
+    TrailOn = false;
+    SetTrails(false);
+    ClearTrails();
+    for (const auto& s : sparks)
+        if (ParticleSystem* p = s.Get()) p->Clear();
+    if (Object* prop = propeller.Get()) prop->SetLocalRotation(Quat(1, 0, 0, 0));
+    for (const Bone& b : bones)
+        if (Object* src = b.Src.Get())
+            if (Object* vis = b.Vis.Get())
+                vis->SetPositionAndRotation(src->Position(), src->Rotation());
+}
+
 void PlayerVisual::LateUpdate() {
     if (!torso || Playback) return;
     Follow();

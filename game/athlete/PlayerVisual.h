@@ -83,6 +83,9 @@ public:
     void SetTrailClock(std::optional<double> now);
     /// Every trail forgets its points.
     void ClearTrails();
+    /// As a new visual after a respawn: no twist or star, trails off and empty, no sparks,
+    /// the hat's propeller at rest and every bone on its body.
+    void Restart();
     /// Rebuilds every shape for the skin; the old ones vanish at once and are destroyed at
     /// the end of the frame.
     void BuildSkin(const Skin& skin);

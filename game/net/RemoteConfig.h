@@ -145,6 +145,8 @@ private:
     // Filled by the request's worker before it reports done.
     std::shared_ptr<Prepared> prepared;
     double lastFetch = -999.0;
+    /// The frame the request started in; its answer is taken from the next frame on.
+    int64_t requestFrame = 0;
     bool firstFrameDone = false;
     int focusToken = 0;
 };

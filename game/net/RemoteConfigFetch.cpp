@@ -35,6 +35,7 @@ void RemoteConfig::Fetch() {
         if (r.Ok) *out = Prepared::From(r.Body);
     };
     request = HttpRequest::Start(RequestUrl(Time::UtcTicks()), std::move(options));
+    requestFrame = Time::FrameCount;
 }
 
 void RemoteConfig::Update() {
@@ -42,7 +43,9 @@ void RemoteConfig::Update() {
         firstFrameDone = true;
         Fetch();
     }
-    if (request && request->Done()) {
+    // An answer is taken between frames, never in the frame that asked: a refused connection
+    // can finish before the asking frame is over.
+    if (request && Time::FrameCount > requestFrame && request->Done()) {
         HttpResult result = request->Result();
         request.reset();
         std::shared_ptr<Prepared> doc = std::move(prepared);

@@ -56,8 +56,12 @@ public:
     GameState State = GameState::Menu;
     /// The built track or menu demo track; null when none.
     Level* CurrentLevel = nullptr;
-    /// The current athlete; null when none.
+    /// The current athlete; null when none. A respawn on the same track in the same look
+    /// brings the same athlete back (PlayerController::Respawns counts it).
     PlayerController* Player = nullptr;
+    /// Respawns reuse the athlete's objects; off, every respawn builds a new athlete (kept to
+    /// compare the two).
+    bool ReuseAthlete = true;
     /// Created with the game manager, never replaced, reset per run.
     ScoreSystem Score;
     int MapIndex = 0;

@@ -53,9 +53,32 @@ bool ColliderBounds(const Surface* s, Vec3& lo, Vec3& hi) {
     return true;
 }
 
+// The athlete wears the current choice of every slot (compared without copying the skin).
+bool WearsCurrentSkin(const Skin& look) {
+    auto same = [](const SkinItem& worn, SkinSlot slot) {
+        return worn.Name == Skins::Pick(slot).Name;
+    };
+    return same(look.Outfit, SkinSlot::Outfit) && same(look.Hair, SkinSlot::Hair) &&
+           same(look.HairColor, SkinSlot::HairColor) && same(look.Hat, SkinSlot::Hat) &&
+           same(look.Shoes, SkinSlot::Shoes) && same(look.Face, SkinSlot::Face) &&
+           same(look.Trail, SkinSlot::Trail);
+}
+
 }  // namespace
 
 void GameManager::SpawnPlayer(bool isDemo) {
+    // The same kind of athlete on the same track in the same look comes back on its own
+    // objects; anything else is built anew.
+    if (ReuseAthlete && Player && CurrentLevel && Player->IsDemo == isDemo &&
+        Player->GetObject()->Parent() == CurrentLevel->GetObject() &&
+        Player->GetObject()->ActiveInHierarchy() && WearsCurrentSkin(Player->Look())) {
+        if (isDemo)
+            Player->Respawn(CurrentLevel->Spawn + Vec3(0, 3, 0), &demoInput, nullptr, true);
+        else
+            Player->Respawn(CurrentLevel->Checkpoint, &GameInput::Player, &Score, false);
+        if (pilot) pilot->Player = isDemo ? Player : nullptr;
+        return;
+    }
     if (Player) {
         Object* old = Player->GetObject();
         old->SetActive(false);

@@ -1,5 +1,7 @@
 // The run flow's side of the interface: creating it, feeding it the score's, tutorial's and
 // replay's news, the replay screen's controls, and pausing when the game loses focus.
+#include <cstdio>
+
 #include "engine/platform/AppFocus.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventSystem.h"
@@ -77,12 +79,20 @@ void GameManager::NextReplaySpeed() {
 
 void GameManager::SaveReplayGif() {
     if (State != GameState::Replay) return;
-    std::string error;
-    auto done = [gm = Ref<GameManager>(this)](const GifWriter::Result& r) {
-        if (!gm || !gm->ui) return;
-        gm->ui->Notice(r.Ok ? "СОХРАНЕНО: " + r.Path : "НЕ СОХРАНЕНО: " + r.Error);
+    // The player reads that it failed; the reason (a path, a system error) is for a log.
+    auto failed = [](GameManager& gm, const std::string& reason) {
+        std::fprintf(stderr, "replay not saved: %s\n", reason.c_str());
+        if (gm.ui) gm.ui->Notice("НЕ УДАЛОСЬ СОХРАНИТЬ ПОВТОР");
     };
-    if (!SaveReplay(done, &error)) ui->Notice("НЕ СОХРАНЕНО: " + error);
+    auto done = [gm = Ref<GameManager>(this), failed](const GifWriter::Result& r) {
+        if (!gm) return;
+        if (!r.Ok)
+            failed(*gm.Get(), r.Error);
+        else if (gm->ui)
+            gm->ui->Notice("СОХРАНЕНО: " + r.Path);
+    };
+    std::string error;
+    if (!SaveReplay(done, &error)) failed(*this, error);
 }
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Navigator.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
@@ -199,7 +200,11 @@ void GameManager::Back() {
 void GameManager::Update() {
     // Fingers on the hold controls count in the frame they touch.
     if (EventSystem* es = EventSystem::Current()) es->Process();
+    // Presses made on the pause, results or replay screens (arrows, d-pad and A move and
+    // click the selection there) must not reach the athlete once play goes on.
+    const auto presses = GameInput::Player.Presses;
     GameInput::Tick();
+    if (State != GameState::Playing) GameInput::Player.Presses = presses;
     float dt = Time::UnscaledDeltaTime;
     if (!paused) {
         if (slowTimer > 0) {
@@ -224,7 +229,12 @@ void GameManager::Update() {
             }
         }
     }
-    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack)) Back();
+    // The pad's B is Back in the menus; in play it arches.
+    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack) ||
+        (State != GameState::Playing && Gamepad::WentDown(PadButton::B)))
+        Back();
+    // In play the arrows and the d-pad steer, whatever the screen shows.
+    if (Navigator* nav = ui ? ui->Nav() : nullptr) nav->SetEnabled(State != GameState::Playing);
     CheckFallen();
 }
 

@@ -36,6 +36,28 @@ std::vector<uint8_t> UIFactory::MakeRoundedPixels(int size, float radius) {
     return px;
 }
 
+std::vector<uint8_t> UIFactory::MakeRingPixels(int size, float radius, float width) {
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 255);
+    const float s = static_cast<float>(size);
+    // Signed distance to a rounded square: negative inside.
+    auto dist = [s](float cx, float cy, float inset, float r) {
+        const float lo = inset + r, hi = s - inset - r;
+        const float dx = std::max(0.0f, std::max(lo - cx, cx - hi));
+        const float dy = std::max(0.0f, std::max(lo - cy, cy - hi));
+        return std::sqrt(dx * dx + dy * dy) - r;
+    };
+    const float inner = std::max(radius - width, 1.0f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            const float out = Clamp01(0.5f - dist(cx, cy, 0, radius));
+            const float in = Clamp01(0.5f - dist(cx, cy, width, inner));
+            px[(static_cast<size_t>(y) * size + x) * 4 + 3] =
+                static_cast<uint8_t>(Clamp01(out - in) * 255.0f);
+        }
+    return px;
+}
+
 bool UIFactory::InPoly(Vec2 p, const std::vector<Vec2>& poly) {
     bool inside = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -81,6 +103,11 @@ std::shared_ptr<Sprite> UIFactory::MakeStar(int size) {
 
 const std::shared_ptr<Sprite>& UIFactory::Rounded() {
     static std::shared_ptr<Sprite> s = MakeRounded(128, 40);
+    return s;
+}
+const std::shared_ptr<Sprite>& UIFactory::RoundedRing() {
+    static std::shared_ptr<Sprite> s =
+        Sprite::FromPixels(128, 128, MakeRingPixels(128, 32, 7), Vec4(32, 32, 32, 32));
     return s;
 }
 const std::shared_ptr<Sprite>& UIFactory::Circle() {

@@ -29,6 +29,8 @@ public:
     static const std::shared_ptr<Sprite>& Rounded();
     static const std::shared_ptr<Sprite>& Circle();
     static const std::shared_ptr<Sprite>& Star();
+    /// A white rounded outline (radius 32 of 128, 7 wide, nine-slice border 32): the focus ring.
+    static const std::shared_ptr<Sprite>& RoundedRing();
 
     /// An empty element under parent with its values taken as local.
     static RectTransform* Rect(std::string name, Object* parent);
@@ -95,6 +97,8 @@ public:
 
     // The sprite pixel makers (RGBA, bottom row first) and the polygon test.
     static std::vector<uint8_t> MakeRoundedPixels(int size, float radius);
+    /// The rounded square's outline, width pixels wide on the inside of its edge.
+    static std::vector<uint8_t> MakeRingPixels(int size, float radius, float width);
     static std::vector<uint8_t> MakeStarPixels(int size);
     static bool InPoly(Vec2 p, const std::vector<Vec2>& poly);
 

@@ -57,6 +57,7 @@ void UIManager::Init(RunActions* g) {
     BuildReplay();
     BuildToast();
     BuildNotice();
+    BuildNav();
 }
 
 RectTransform* UIManager::MakeScreen(const std::string& name) {

@@ -20,6 +20,7 @@ namespace tw {
 class Button;
 class HoldButton;
 class Image;
+class Navigator;
 class PopupFx;
 class RectTransform;
 class RunActions;
@@ -80,6 +81,8 @@ public:
     const std::string& ToastText() const;
     bool ToastVisible() const;
     Button* NextButton() const { return resNext; }
+    /// Arrow keys and pad selection over the open screen or overlay.
+    Navigator* Nav() const { return nav; }
     RectTransform* CardsRoot() const { return cardsRoot; }
     /// Opens the update link when one is offered (the update box's click).
     void OpenUpdateLink();
@@ -116,6 +119,10 @@ private:
     void BuildHelp();
     void BuildToast();
     void BuildNotice();
+    void BuildNav();
+    Button* PrimaryOf(RectTransform* screen) const;
+    /// The help's line of the pad layout, read from the layout itself.
+    static std::string PadHelp();
 
     RunActions* gm = nullptr;
     std::vector<std::pair<RectTransform*, Vec2>> fits;
@@ -167,6 +174,8 @@ private:
     Image* noticeBg = nullptr;
     Text* noticeText = nullptr;
     float noticeTimer = 0;
+
+    Navigator* nav = nullptr;
 };
 
 }  // namespace tw

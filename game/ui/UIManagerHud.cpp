@@ -167,6 +167,8 @@ void UIManager::Popup(const std::string& text, Color c) {
     Text* t = UIFactory::Label(popupLayer, text, 52, c, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::AddOutline(t, Color(0, 0, 0, 0.65f), 3);
     UIFactory::Place(t->Rect(), Vec2(0.5f, 0.6f), Vec2(0, 0), Vec2(1100, 160));
+    // Centred on its anchor: the text sits at 60 % height and pops in about its middle.
+    t->Rect()->Pivot = Vec2(0.5f, 0.5f);
     auto* fx = t->GetObject()->Add<PopupFx>();
     fx->Begin();
     popups.push_back(Ref<PopupFx>(fx));

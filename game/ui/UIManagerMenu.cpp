@@ -1,9 +1,12 @@
 // The main menu and track select.
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "game/core/AppVersion.h"
 #include "game/core/MapInfo.h"
@@ -28,6 +31,18 @@ Button* PlainButton(Image* img, std::function<void()> onClick) {
     b->OnClick.Add(std::move(onClick));
     img->GetObject()->Add<ButtonFx>();
     return b;
+}
+
+// The news box holds two lines; a longer text is cut (at a character boundary) well past what
+// fits, so a remote text of any length costs no more than a short one to lay out and draw.
+constexpr size_t NewsMaxCharacters = 240;
+
+std::string NewsShown(const std::string& news) {
+    size_t chars = 0;
+    for (size_t i = 0; i < news.size(); ++i)
+        if ((static_cast<unsigned char>(news[i]) & 0xC0) != 0x80 && ++chars > NewsMaxCharacters)
+            return RemoteConfig::LineBreaks(news.substr(0, i)) + "…";
+    return RemoteConfig::LineBreaks(news);
 }
 
 }  // namespace
@@ -73,6 +88,8 @@ void UIManager::BuildMenu() {
 
     Image* news = UIFactory::Img("News", menu, Color(0, 0, 0, 0.55f), UIFactory::Rounded());
     newsBox = news->Rect();
+    // Lines beyond the box (a long or oddly tagged remote text) are cut at its edges.
+    news->GetObject()->Add<RectMask>();
     UIFactory::Place(newsBox, Vec2(1, 0), Vec2(-30, 70), Vec2(720, 120));
     Text* newsTitle =
         UIFactory::Label(news, "НОВОСТИ", 22, Lime, TextAnchor::UpperLeft, FontStyle::Bold);
@@ -128,7 +145,7 @@ void UIManager::RefreshMenu() {
 void UIManager::RefreshRemote() {
     const RemoteConfigData& c = RemoteConfig::Current();
     newsBox->GetObject()->SetActive(!c.news.empty());
-    newsText->SetText(RemoteConfig::LineBreaks(c.news));
+    newsText->SetText(NewsShown(c.news));
     const bool update = RemoteConfig::UpdateAvailable(AppVersion);
     updateBox->GetObject()->SetActive(update);
     updateText->SetText(!c.updateMessage.empty()

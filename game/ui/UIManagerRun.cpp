@@ -163,6 +163,8 @@ void UIManager::BuildReplay() {
     });
     UIFactory::Place(speed, Vec2(0, 0), Vec2(360, 22), Vec2(340, 96));
     replaySpeed = speed->GetObject()->GetInChildren<Text>();
+    // "СКОРОСТЬ: x0.35" is wider than the button at its full size: it shrinks, never wraps.
+    OneLine(replaySpeed, 20);
     // Saving the shown replay as an animated picture.
     UIFactory::Place(Btn(replayScreen, "СОХРАНИТЬ", Btn3, Ink, 34, [this] { gm->SaveReplayGif(); }),
                      Vec2(1, 0), Vec2(-380, 22), Vec2(300, 96));

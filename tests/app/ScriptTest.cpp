@@ -47,30 +47,25 @@ TEST(ScriptPlayerTest, HoldsLastUntilReleasedAndPressesOneFrame) {
 
 class ScriptReportTest : public ScenarioFixture {};
 
-// Every athlete's crash is noted once, also when a later athlete takes the place in memory
-// of one whose crash was noted before.
-TEST_F(ScriptReportTest, NotesTheCrashOfEveryAthlete) {
+// Every crash is noted, one for each: also the second crash of an athlete that a respawn
+// brought back on the same objects.
+TEST_F(ScriptReportTest, NotesEveryCrash) {
     ScriptReport report;
     NewLevel(Vec3(0, 3, 0));
     Block(-20, 8, 0, SurfaceKind::Water);
     Block(10, 14, 1);
-    Start(true);
-    auto runWatching = [&](float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / FrameDt); ++i) {
-            Step();
-            report.Watch(Manager());
-        }
-    };
-    runWatching(1.0f);  // into the water
+    PlayerController* first = Start(true);
+    Run(1.0f);  // into the water
     ASSERT_EQ(report.Crashes(), std::vector<std::string>{"ПЛЮХ!"});
     // Respawned on the platform, then reset back over the water.
     CurrentLevel()->Checkpoint = Vec3(12, 1, 0);
-    runWatching(2.0f);
+    Run(2.0f);
     ASSERT_EQ(Player()->State(), PlayerState::Standing);
     Press(Ctl::Reset);
-    runWatching(0.1f);
-    runWatching(1.5f);
+    Run(1.6f);
     EXPECT_EQ(Player()->State(), PlayerState::Crashed);
+    EXPECT_EQ(Player(), first);
+    EXPECT_EQ(Player()->Respawns(), 2);
     EXPECT_EQ(report.Crashes(), (std::vector<std::string>{"ПЛЮХ!", "ПЛЮХ!"}));
 }
 

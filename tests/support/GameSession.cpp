@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Events.h"
+#include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Canvas.h"
@@ -17,7 +20,15 @@
 
 namespace tw {
 
-GameSession::GameSession(int w, int h, bool render) : width(w), height(h) {
+GameSession::GameSession(int w, int h, bool render, const std::string& dir) : width(w), height(h) {
+    if (dir.empty()) {
+        ownData.emplace();
+        dataDir = ownData->Dir();
+    } else {
+        Paths::SetDataDir(dir);
+        Prefs::Reload();
+        dataDir = Paths::DataDir();
+    }
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     RegisterGameShaders();
@@ -46,6 +57,11 @@ GameSession::GameSession(int w, int h, bool render) : width(w), height(h) {
 }
 
 GameSession::~GameSession() {
+    if (pad) {
+        pad.reset();
+        Frame();  // the pad's removal reaches the game
+        Gamepad::Shutdown();
+    }
     loop.reset();
     pipeline.reset();
     window.reset();
@@ -143,6 +159,28 @@ void GameSession::Key(int scancode, int keycode, bool down) {
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     e.key.keysym.sym = keycode;
     SDL_PushEvent(&e);
+}
+
+void GameSession::KeyTap(int scancode, int keycode) {
+    Key(scancode, keycode, true);
+    Frame();
+    Key(scancode, keycode, false);
+    Frame();
+}
+
+VirtualPad& GameSession::Pad() {
+    if (!pad) {
+        pad = std::make_unique<VirtualPad>();
+        EXPECT_TRUE(pad->Ok()) << SDL_GetError();
+    }
+    return *pad;
+}
+
+void GameSession::PadTap(SDL_GameControllerButton b) {
+    Pad().Button(b, true);
+    Frame();
+    Pad().Button(b, false);
+    Frame();
 }
 
 void GameSession::Back() {

@@ -4,6 +4,7 @@
 // path a window uses. Mouse clicks and fingers are pushed as SDL events; with a picture size
 // the frames are also rendered offscreen and can be saved.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Math.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/VirtualPad.h"
 
 namespace tw {
 
@@ -21,13 +23,16 @@ class UIManager;
 
 class GameSession {
 public:
-    /// A session of width × height pixels; render draws every frame offscreen.
-    GameSession(int width, int height, bool render = false);
+    /// A session of width × height pixels; render draws every frame offscreen. The data folder
+    /// is a fresh one of the session's own, or dataDir when given (kept afterwards: a second
+    /// session over it is the game started again).
+    GameSession(int width, int height, bool render = false, const std::string& dataDir = {});
     ~GameSession();
 
     GameManager& Game() const { return *gm; }
     UIManager& UI() const;
-    const TempDataDir& Data() const { return data; }
+    /// The data folder, with a trailing slash.
+    const std::string& DataDir() const { return dataDir; }
 
     void Frame(float dt = 1.0f / 60.0f);
     void Frames(int n, float dt = 1.0f / 60.0f);
@@ -49,8 +54,20 @@ public:
     void FingerUp(int finger, Vec2 px);
     /// A key by its position and by what the layout makes of it (both, as SDL sends them).
     void Key(int scancode, int keycode, bool down);
+    /// Down, a frame, up, a frame.
+    void KeyTap(int scancode, int keycode);
     /// Escape down and up over two frames.
     void Back();
+
+    // A game controller (SDL's virtual pad): plugged in at the first use, or at once with
+    // PlugPad; its button and axis changes arrive as SDL controller events at the next frame.
+    VirtualPad& Pad();
+    void PlugPad() { Pad(); }
+    void UnplugPad() { pad.reset(); }
+    bool HasPad() const { return pad && pad->Ok(); }
+    void PadButton(SDL_GameControllerButton b, bool down) { Pad().Button(b, down); }
+    /// Down, a frame, up, a frame.
+    void PadTap(SDL_GameControllerButton b);
     void FocusLost();
 
     bool Screenshot(const std::string& path);
@@ -64,12 +81,14 @@ public:
     static RectTransform* Find(const RectTransform* root, const std::string& name);
 
 private:
-    TempDataDir data;
+    std::optional<TempDataDir> ownData;
+    std::string dataDir;
     int width, height;
     std::unique_ptr<Window> window;
     std::unique_ptr<RenderPipeline> pipeline;
     std::unique_ptr<Loop> loop;
     GameManager* gm = nullptr;
+    std::unique_ptr<VirtualPad> pad;
 };
 
 }  // namespace tw

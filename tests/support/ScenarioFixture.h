@@ -51,8 +51,19 @@ protected:
     /// Hands the level to the game manager as a track start does (score and controls reset),
     /// and spawns the player's athlete at its checkpoint, standing or in the air.
     PlayerController* Start(bool airborne = false);
-    /// The game manager's current athlete (it changes on respawn).
+    /// The game manager's current athlete (a respawn may bring back the same one or build a
+    /// new one).
     PlayerController* Player() const;
+    /// One life of an athlete: from its spawn or respawn to the next.
+    struct Life {
+        PlayerController* Athlete = nullptr;
+        int Respawns = 0;
+    };
+    Life CurrentLife() const { return {Player(), Player() ? Player()->Respawns() : 0}; }
+    /// A respawn has ended that life.
+    bool Respawned(const Life& l) const {
+        return Player() != l.Athlete || (Player() && Player()->Respawns() != l.Respawns);
+    }
     GameManager& Manager() const { return *manager; }
     ScoreSystem& Score() const;
     Level* CurrentLevel() const { return level; }

@@ -9,6 +9,8 @@ namespace tw {
 
 bool VirtualPad::Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A test's hidden window never has the focus; SDL would drop pad events for it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     return Gamepad::Init();
 }
 

@@ -64,6 +64,7 @@ TEST_F(AthleteCrashTest, CrashedAthleteGoesLimpAndIsRespawnedAtTheCheckpoint) {
     ASSERT_NE(UntilCrash(), "(no crash)");
     Release(Ctl::Straight);
     PlayerController* crashed = Player();
+    const Life life = CurrentLife();
     // Limp: the springs at a sixteenth of their stiffness, nothing flies apart.
     Step();
     EXPECT_FLOAT_EQ(crashed->Strength(), 0.25f);
@@ -72,9 +73,10 @@ TEST_F(AthleteCrashTest, CrashedAthleteGoesLimpAndIsRespawnedAtTheCheckpoint) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
         EXPECT_LT(glm::length(v), 30.0f);
     }
-    // 1.5 s of real time later (the crash's slow motion does not stretch it) a new athlete.
+    // 1.5 s of real time later (the crash's slow motion does not stretch it) the athlete is
+    // back.
     Run(1.6f);
-    ASSERT_NE(Player(), crashed);
+    ASSERT_TRUE(Respawned(life));
     EXPECT_EQ(Player()->State(), PlayerState::Standing);
     EXPECT_NEAR(Player()->FeetPos().x, 0, 0.2f);
 }

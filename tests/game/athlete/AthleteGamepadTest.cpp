@@ -93,10 +93,10 @@ TEST_F(AthleteGamepadTest, TheStickAndDpadSteerAsTheArrowsAndStartPauses) {
     Step();
     EXPECT_FALSE(GameInput::Player.Get(Ctl::Tuck));
     // Back: to the start of the track.
-    PlayerController* before = Player();
+    const Life before = CurrentLife();
     Tap(SDL_CONTROLLER_BUTTON_BACK);
     Step();
-    EXPECT_NE(Player(), before) << "respawned by the reset";
+    EXPECT_TRUE(Respawned(before)) << "respawned by the reset";
 }
 
 TEST_F(AthleteGamepadTest, APadPulledOutMidRunLetsGoAndANewOneTakesOver) {

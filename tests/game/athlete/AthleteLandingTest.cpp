@@ -37,12 +37,13 @@ protected:
     Watch WatchStanding(float ground, float seconds) {
         Watch w;
         PlayerController* p = Player();
+        const Life life = CurrentLife();
         bool down = false;
         float run = 0, feetX = 0;
         Vec3 v = p->ComputeComVel();
         for (int i = 0; i < static_cast<int>(seconds / FrameDt); ++i) {
             Step();
-            if (Player() != p || p->State() != PlayerState::Standing) {
+            if (Respawned(life) || p->State() != PlayerState::Standing) {
                 w.fell = true;
                 break;
             }
@@ -145,12 +146,13 @@ TEST_F(AthleteLandingTest, LandingAtTheEdgeOfABedBouncesOnce) {
         Block(-50, 70, 0, SurfaceKind::Ground);
         Tramp(0, 0.6f, 2.8f, 9, 16);
         PlayerController* p = Start(true);
+        const Life life = CurrentLife();
         for (RigidBody* rb : p->Parts()) rb->SetVelocity(Vec3(c.vx, 0, 0));
         if (c.holding) Hold(c.hold);
         Bounces.clear();
         std::vector<double> at;
         float rebound = 0;
-        for (int i = 0; i < static_cast<int>(3.0f / FrameDt) && Player() == p; ++i) {
+        for (int i = 0; i < static_cast<int>(3.0f / FrameDt) && !Respawned(life); ++i) {
             Step();
             if (Bounces.size() > at.size()) {
                 at.push_back(Time::FixedTime);

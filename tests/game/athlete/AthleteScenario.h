@@ -2,8 +2,8 @@
 // Flight control shared by the athlete's scenario tests: hold a shape for part of a flight the
 // way a player does, and wait for the flight's end.
 #include "engine/physics/RigidBody.h"
-#include "game/run/GameManager.h"
 #include "game/progress/ScoreSystem.h"
+#include "game/run/GameManager.h"
 #include "game/world/Level.h"
 #include "game/world/Surface.h"
 #include "game/world/Trampoline.h"
@@ -18,13 +18,14 @@ protected:
     bool HoldUntilFlip(Ctl c, float deg, float maxSeconds = 2.0f) {
         Hold(c);
         PlayerController* p = Player();
+        const Life life = CurrentLife();
         bool reached = RunUntil(
             [&] {
-                return Player() != p || p->State() != PlayerState::Airborne ||
+                return Respawned(life) || p->State() != PlayerState::Airborne ||
                        (deg < 0 ? p->FlipProgress() <= deg : p->FlipProgress() >= deg);
             },
             maxSeconds);
-        bool ok = reached && Player() == p && p->State() == PlayerState::Airborne;
+        bool ok = reached && !Respawned(life) && p->State() == PlayerState::Airborne;
         Release(c);
         return ok;
     }
@@ -40,9 +41,10 @@ protected:
     bool UntilFlightEnds(float maxSeconds = 4.0f, bool bounceEnds = true) {
         size_t n = Bounces.size();
         PlayerController* p = Player();
+        const Life life = CurrentLife();
         return RunUntil(
             [&] {
-                return Player() != p || p->State() != PlayerState::Airborne ||
+                return Respawned(life) || p->State() != PlayerState::Airborne ||
                        (bounceEnds && Bounces.size() > n);
             },
             maxSeconds);

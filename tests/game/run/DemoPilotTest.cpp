@@ -141,13 +141,14 @@ TEST_F(DemoPilotTest, StandingOrCrashedDemoAthleteIsDroppedInAgain) {
     for (Case c : {Case{"standing on the ground", false, 0.8f}, Case{"crashed", true, 1.2f}}) {
         SCOPED_TRACE(c.what);
         PlayerController* p = StandDemoAthlete(Vec3(6, 0, 0));
+        const Life life = CurrentLife();
         Step();
         if (c.crash) p->Crash("ОЙ!");
         Run(c.due - 0.1f);
-        ASSERT_EQ(Manager().Player, p) << "still the same athlete before it is due";
+        ASSERT_FALSE(Respawned(life)) << "still the same life before it is due";
         Run(0.2f);
+        ASSERT_TRUE(Respawned(life));
         PlayerController* next = Manager().Player;
-        ASSERT_NE(next, p);
         ASSERT_NE(next, nullptr);
         EXPECT_TRUE(next->IsDemo);
         EXPECT_EQ(Manager().Pilot()->Player.Get(), next);

@@ -45,8 +45,8 @@ TEST_F(GameManagerFreeTest, TheCourseFollowsWhicheverAthleteIsCurrent) {
     EXPECT_GE(runner->FarthestX(), 56);
     // A fall: the respawned athlete is followed as the first one was.
     gm.Player->Crash("УПАЛ!");
-    PlayerController* first = gm.Player;
-    ASSERT_TRUE(RunUntil([&] { return gm.Player != first; }, 2));
+    const Life life = CurrentLife();
+    ASSERT_TRUE(RunUntil([&] { return Respawned(life); }, 2));
     Step(2);
     EXPECT_GE(runner->FarthestX(), gm.Player->Com().x + FreeRunner::Ahead);
     // Back at the menu the streamer goes with its level.

@@ -47,6 +47,7 @@ TEST_F(RunFlowTest, AfterANetTouchNothingCountsUntilTheRespawn) {
         Popups.clear();
         Throw(Vec3(thrown ? 0 : 1, 0, 0));
         PlayerController* netted = Player();
+        const Life life = CurrentLife();
         if (thrown) {
             ASSERT_TRUE(RunUntil([&] { return Manager().RespawnTimer() > 0; }, 2));
             Throw(Vec3(-7, 2, 0));
@@ -54,7 +55,7 @@ TEST_F(RunFlowTest, AfterANetTouchNothingCountsUntilTheRespawn) {
         bool hitAfterNet = false;
         ASSERT_TRUE(RunUntil(
             [&] {
-                if (Player() != netted) return true;
+                if (Respawned(life)) return true;
                 hitAfterNet = hitAfterNet || (Manager().RespawnTimer() > 0 &&
                                               netted->State() == PlayerState::Crashed);
                 return false;
@@ -83,6 +84,7 @@ TEST_F(RunFlowTest, AfterTheFinishTheNetBringsNothingBackAndNothingScores) {
     const int total = Score().Total();
     const size_t popups = Popups.size();
     PlayerController* finished = Player();
+    const Life life = CurrentLife();
     for (RigidBody* rb : finished->Parts()) rb->SetPosition(rb->Position() + Vec3(6, -4.2f, 0));
     Throw(Vec3(0, -2, 0));
     ASSERT_TRUE(RunUntilResults(3));
@@ -93,7 +95,7 @@ TEST_F(RunFlowTest, AfterTheFinishTheNetBringsNothingBackAndNothingScores) {
     Run(0.6f);
     Release(Ctl::Twist);
     Run(2.0f);
-    EXPECT_EQ(Player(), finished);
+    EXPECT_FALSE(Respawned(life));
     EXPECT_EQ(Score().Total(), total);
     EXPECT_EQ(Score().Pending(), 0);
     EXPECT_EQ(std::vector<std::string>(Popups.begin() + popups, Popups.end()),
@@ -107,9 +109,10 @@ TEST_F(RunFlowTest, AnAthleteRespawnedBeforeTheResultsIsLocked) {
     FinishOnTrack6();
     const int total = Score().Total();
     PlayerController* finished = Player();
+    const Life life = CurrentLife();
     finished->Crash("ОЙ!");
     EXPECT_EQ(Manager().Crashes, 1);
-    ASSERT_TRUE(RunUntil([&] { return Player() != finished; }, 1.7f));
+    ASSERT_TRUE(RunUntil([&] { return Respawned(life); }, 1.7f));
     PlayerController* back = Player();
     EXPECT_TRUE(back->Locked);
     EXPECT_EQ(back->Score, nullptr);

@@ -221,22 +221,26 @@ TEST_F(ScreensFlow, FinishingTrackZeroShowsItsStarsAndTheCardKeepsTheRecord) {
 TEST_F(ScreensFlow, HostileRemoteTextsLeaveTheMenuReadableAndOpenNothing) {
     std::string news(10000, 'x');
     for (size_t i = 50; i < news.size(); i += 60) news[i] = ' ';
-    std::string json = R"({"news":")" + news + R"(<color=#B0FC0D><b><size=900>open \xff\xfe",)" +
-                       R"j("latestVersion":"9.9","apkUrl":"javascript:alert(1)",)j" +
-                       R"("updateMessage":"<color=#ZZZ>ОБНОВИ"})";
-    // Invalid UTF-8 goes through the document as raw bytes.
-    for (size_t p; (p = json.find("\\xff\\xfe")) != std::string::npos;)
-        json.replace(p, 8, "\xff\xfe");
-    RemoteConfig::Apply(json, false);
+    const std::string json = R"({"news":")" + news +
+                             R"(<color=#B0FC0D><b><size=900>open \u0000\u202e",)" +
+                             R"j("latestVersion":"9.9","apkUrl":"javascript:alert(1)",)j" +
+                             R"("updateMessage":"<color=#ZZZ>ОБНОВИ"})";
+    ASSERT_TRUE(RemoteConfig::Apply(json, false)) << "well-formed, so it is taken";
+    // Bytes that are not UTF-8 make a document bad JSON: refused, the news stays.
+    EXPECT_FALSE(RemoteConfig::Apply("{\"news\":\"\xff\xfe\"}", false));
     s.Game().GoToMenu();
     std::vector<std::string> opened;
     UIManager::OpenUrlHook = [&](const std::string& u) { opened.push_back(u); };
     s.Frames(3);
     EXPECT_TRUE(Shown(s, "Menu"));
+    EXPECT_TRUE(s.Visible(GameSession::Find(s.UI().Screen("Menu"), "News")));
     RectTransform* update = GameSession::Find(s.UI().Screen("Menu"), "Update");
     ASSERT_TRUE(update);
+    if (s.Visible(update)) s.Click(update);
     s.UI().OpenUpdateLink();
     EXPECT_TRUE(opened.empty()) << "a javascript: link is never opened";
+    ClickButton(s, "ИГРАТЬ");
+    EXPECT_EQ(s.Game().State, GameState::Playing) << "the menu still works";
     UIManager::OpenUrlHook = nullptr;
     RemoteConfig::Apply("{}", false);
 }

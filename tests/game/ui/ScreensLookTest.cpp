@@ -7,6 +7,7 @@
 
 #include "engine/render/RenderTexture.h"
 #include "game/core/MapInfo.h"
+#include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
 #include "game/run/GameManager.h"
@@ -48,8 +49,8 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     const std::string tag = std::to_string(sz.w) + "x" + std::to_string(sz.h);
     auto shot = [&](const std::string& name) {
         s.Frames(4, 0.1f);  // panels fade in over a sixth of a second
-        EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_" + name + "_" + tag +
-                                 ".png"));
+        EXPECT_TRUE(
+            s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_" + name + "_" + tag + ".png"));
     };
 
     s.Game().GoToMenu();
@@ -86,6 +87,39 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     shot("results");
     s.UI().ShowReplay(true);
     shot("replay");
+}
+
+// A remote document of hostile shape that is still well-formed JSON: 10,000 characters of
+// news with tags left open, control and direction characters, a face the font does not have,
+// a javascript: update link and a broken colour tag.
+std::string HostileDocument() {
+    std::string news(10000, 'x');
+    for (size_t i = 50; i < news.size(); i += 60) news[i] = ' ';
+    return R"({"news":")" + news +
+           R"(<color=#B0FC0D><b><size=900>open \u0000\u0007\u202e\ud83d\ude00 конец",)" +
+           R"j("latestVersion":"9.9","apkUrl":"javascript:alert(1)",)j" +
+           R"("updateMessage":"<color=#ZZZ>ОБНОВИ <b><i>"})";
+}
+
+TEST_P(ScreensLook, HostileRemoteTextsLeaveTheMenuDrawnAndReadable) {
+    const Size sz = GetParam();
+    GameSession s(sz.w, sz.h, true);
+    if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
+    ASSERT_TRUE(RemoteConfig::Apply(HostileDocument(), false));
+    ASSERT_GE(RemoteConfig::Current().news.size(), 10000u);
+    // Bytes that are not UTF-8 make the whole document bad JSON: it is refused and the news
+    // shown stays.
+    EXPECT_FALSE(RemoteConfig::Apply("{\"news\":\"\xff\xfe\xc3\"}", false));
+    EXPECT_GE(RemoteConfig::Current().news.size(), 10000u);
+    s.Game().GoToMenu();
+    s.Frames(4, 0.1f);
+    const std::string tag = std::to_string(sz.w) + "x" + std::to_string(sz.h);
+    EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_menu_hostile_" + tag + ".png"));
+    RectTransform* play = GameSession::Find(s.UI().Screen("Menu"), "ИГРАТЬ");
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(Lime(PixelAt(s, s.CentreOf(play) + Vec2(0, s.Height() * 0.03f))))
+        << "the play button is drawn, lime, above the news";
+    RemoteConfig::Apply("{}", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensLook,

@@ -1,0 +1,20 @@
+# The browser build (WebAssembly + WebGL 2), configured by tools/web with emscripten's toolchain.
+# SDL2, Bullet, FreeType, libpng, zlib and giflib were built for WebAssembly into TW_WEB_PREFIX
+# and are found through their pkg-config files there; GLM and nlohmann-json are Debian's headers
+# copied beside them (never /usr/include itself: its glibc headers would shadow emscripten's).
+# GL comes with emscripten, HTTP is the browser's fetch, and there is no fontconfig.
+if(NOT TW_WEB_PREFIX OR NOT EXISTS "${TW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc")
+  message(FATAL_ERROR "The browser build needs TW_WEB_PREFIX from tools/web")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${TW_WEB_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${TW_WEB_PREFIX}")
+set(ENV{PKG_CONFIG_LIBDIR} "${TW_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+include_directories(SYSTEM "${TW_WEB_PREFIX}/include")
+# The desktop build is GCC's; clang's extra warning about a missing `override` next to
+# present ones is not one the code is held to.
+add_compile_options(-Wno-inconsistent-missing-override)
+# nlohmann-json throws on bad documents and Json.cpp catches that.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)

@@ -1,0 +1,209 @@
+// The page around the game: progress while the code and data download, the command line
+// from the address, audio unlocked on the first touch or key, and a window into the running
+// game for its tests.
+"use strict";
+(function () {
+  var canvas = document.getElementById("canvas");
+  var loading = document.getElementById("loading");
+  var bar = document.getElementById("bar");
+  var statusText = document.getElementById("status");
+
+  // The command line comes from the address: ?map=N starts on a track. Development options
+  // (a local configuration server, an input script, fixed frame times) are honoured only on a
+  // page served from this machine, so a shared link can never point the game elsewhere.
+  var params = new URLSearchParams(location.search);
+  var local = location.hostname === "127.0.0.1" || location.hostname === "localhost";
+  var args = [];
+  var scriptName = null;
+  var map = params.get("map");
+  if (map !== null && /^([0-9]|10)$/.test(map)) args.push("--map", map);
+  if (local) {
+    var server = params.get("server");
+    if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);
+    var dt = params.get("fixed-dt");
+    if (dt && /^0\.[0-9]{1,9}$/.test(dt)) args.push("--fixed-dt", dt);
+    scriptName = params.get("script");
+    if (scriptName && !/^[a-z0-9_]{1,40}$/.test(scriptName)) scriptName = null;
+    if (scriptName) args.push("--script", "/tmp/" + scriptName + ".txt");
+  }
+
+  // Download progress of the code and the data together: the code is fetched here so that its
+  // bytes can be counted, the data reports through setStatus.
+  var parts = { wasm: [0, 0], data: [0, 0] };
+  function showProgress() {
+    var got = parts.wasm[0] + parts.data[0];
+    var total = parts.wasm[1] + parts.data[1];
+    if (parts.wasm[1] > 0 && parts.data[1] > 0 && total > 0) {
+      bar.classList.remove("unknown");
+      bar.style.width = Math.min(100, (100 * got) / total).toFixed(1) + "%";
+      statusText.textContent = "Загрузка… " + Math.floor((100 * got) / total) + "%";
+    }
+  }
+
+  function fetchWithProgress(url, part) {
+    return fetch(url, { credentials: "same-origin" }).then(function (res) {
+      if (!res.ok) throw new Error(url + ": HTTP " + res.status);
+      var length = Number(res.headers.get("Content-Length")) || 0;
+      parts[part][1] = length;
+      if (!res.body || !length) return res.arrayBuffer();
+      var reader = res.body.getReader();
+      var chunks = [];
+      var got = 0;
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var all = new Uint8Array(got);
+            var at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(r.value);
+          got += r.value.length;
+          parts[part][0] = got;
+          showProgress();
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  // Milliseconds since the navigation started.
+  var timing = { pageScript: performance.now() };
+  var Module = {
+    canvas: canvas,
+    arguments: args,
+    preRun: [],
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) {
+      // "Downloading data... (12/345)" while the data file arrives.
+      var m = /\((\d+)\/(\d+)\)/.exec(text || "");
+      if (m) {
+        parts.data = [Number(m[1]), Number(m[2])];
+        showProgress();
+      }
+    },
+    instantiateWasm: function (imports, done) {
+      fetchWithProgress("tumblewick.wasm", "wasm")
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (r) { done(r.instance, r.module); })
+        .catch(failed);
+      return {};
+    },
+    onRuntimeInitialized: function () {
+      timing.runtimeReady = performance.now();
+      loading.classList.add("done");
+      canvas.focus();
+      watchFirstFrame();
+    },
+    onAbort: function (what) { failed(what); },
+  };
+  bar.classList.add("unknown");
+
+  // An input script for the run is one of the site's test scripts, written into memory first.
+  if (scriptName) {
+    Module.preRun.push(function () {
+      addRunDependency("tw-script");
+      fetch("test/" + scriptName + ".txt")
+        .then(function (r) { return r.ok ? r.text() : ""; })
+        .then(function (text) {
+          FS.writeFile("/tmp/" + scriptName + ".txt", text);
+          removeRunDependency("tw-script");
+        });
+    });
+  }
+
+  function failed(why) {
+    loading.classList.remove("done");
+    bar.classList.remove("unknown");
+    bar.style.width = "0";
+    statusText.textContent = "Не удалось запустить игру: " + why;
+  }
+
+  // The first frame is the first one the game loop drew after start-up.
+  function watchFirstFrame() {
+    var start = Module._tw_web_probe ? probe().frames : 0;
+    (function check() {
+      if (probe().frames > start) {
+        timing.firstFrame = performance.now();
+        return;
+      }
+      requestAnimationFrame(check);
+    })();
+  }
+
+  function probe() {
+    return JSON.parse(UTF8ToString(Module._tw_web_probe()));
+  }
+
+  // Browsers keep audio silent until the person touches the page or presses a key: SDL's
+  // audio context is resumed on the first such gesture (and on later ones until it runs).
+  function unlockAudio() {
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state !== "running") ctx.resume();
+    if (ctx && ctx.state === "running") {
+      ["pointerdown", "touchstart", "touchend", "keydown"].forEach(function (type) {
+        window.removeEventListener(type, unlockAudio, true);
+      });
+    }
+  }
+  ["pointerdown", "touchstart", "touchend", "keydown"].forEach(function (type) {
+    window.addEventListener(type, unlockAudio, true);
+  });
+
+  // On a phone the first touch also takes the whole screen (no address bar over the game)
+  // and keeps it in landscape where the browser allows that; a refusal changes nothing.
+  var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+  function takeScreen() {
+    window.removeEventListener("touchend", takeScreen, true);
+    var root = document.documentElement;
+    if (!coarse || document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: "hide" })
+      .then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
+      })
+      .catch(function () {});
+  }
+  window.addEventListener("touchend", takeScreen, true);
+
+  // The game keeps the screen awake while it is shown (asked again whenever the page comes
+  // back, as browsers drop the lock when it is hidden).
+  var wakeLock = null;
+  function keepAwake() {
+    if (!navigator.wakeLock || wakeLock || document.visibilityState !== "visible") return;
+    navigator.wakeLock.request("screen")
+      .then(function (lock) {
+        wakeLock = lock;
+        lock.addEventListener("release", function () { wakeLock = null; });
+      })
+      .catch(function () {});
+  }
+  document.addEventListener("visibilitychange", keepAwake);
+  window.addEventListener("pointerdown", keepAwake, true);
+
+  // No long-press menu or page scroll under the hold controls.
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
+
+  window.Module = Module;
+  window.twPage = {
+    timing: timing,
+    probe: function () { return Module._tw_web_probe ? probe() : null; },
+    audioState: function () {
+      var ctx = Module.SDL2 && Module.SDL2.audioContext;
+      return ctx ? ctx.state : "none";
+    },
+  };
+
+  // The renderer needs WebGL 2; without it there is nothing to download.
+  if (!document.createElement("canvas").getContext("webgl2")) {
+    failed("этот браузер не умеет WebGL 2");
+    return;
+  }
+  var script = document.createElement("script");
+  script.src = "tumblewick.js";
+  script.onerror = function () { failed("tumblewick.js"); };
+  document.body.appendChild(script);
+})();

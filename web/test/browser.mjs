@@ -1,0 +1,455 @@
+// The web build in a real browser: headless Chromium with SwiftShader's WebGL 2, driven through
+// its DevTools protocol by puppeteer-core. Each step is one behaviour a player meets; they run
+// in order on one browser, so a step can build on the page the one before left.
+//
+//   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --puppeteer DIR
+import fs from "node:fs";
+import http from "node:http";
+import https from "node:https";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const arg = (name) => {
+  const i = process.argv.indexOf("--" + name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error("missing --" + name);
+  return process.argv[i + 1];
+};
+const pageUrl = arg("page");
+const shots = arg("shots");
+const { default: puppeteer } = await import(
+  path.join(arg("puppeteer"), "lib/esm/puppeteer/puppeteer-core.js")
+);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+// ---- the remote configuration server: https on 127.0.0.1, CORS open to the page ----------
+// Its mode picks the answer: a good document, an error, a body over the 1 MiB cap (declared or
+// not), a redirect to plain http, or silence.
+const config = { mode: "good", requests: [] };
+const cors = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
+// The document as bytes, padded with spaces to `size` bytes when asked.
+const configText = (version, size = 0) => {
+  const text = Buffer.from(JSON.stringify({ configVersion: version, news: "Проверка из браузера" }));
+  if (size <= text.length) return text;
+  const padded = Buffer.alloc(size, " ");
+  text.copy(padded);
+  return padded;
+};
+const plainServer = http.createServer((req, res) => {
+  res.writeHead(200, cors);
+  res.end(configText(9));
+});
+await new Promise((r) => plainServer.listen(0, "127.0.0.1", r));
+const configServer = https.createServer(
+  { cert: fs.readFileSync(arg("cert")), key: fs.readFileSync(arg("key")) },
+  (req, res) => {
+    config.requests.push(req.url);
+    const big = 2 << 20;
+    if (!req.url.startsWith("/api/config.json?t=")) {
+      res.writeHead(404, cors);
+      res.end("{}");
+    } else if (config.mode === "good") {
+      res.writeHead(200, cors);
+      res.end(configText(7));
+    } else if (config.mode === "large") {
+      res.writeHead(200, { ...cors, "Content-Length": big });
+      res.end(configText(8, big));
+    } else if (config.mode === "large-chunked") {
+      res.writeHead(200, cors);
+      res.end(configText(8, big));
+    } else if (config.mode === "to-http") {
+      res.writeHead(302, {
+        ...cors,
+        Location: `http://127.0.0.1:${plainServer.address().port}/api/config.json`,
+      });
+      res.end();
+    } else if (config.mode === "silent") {
+      // Never a word: the client's time limit has to end it.
+    } else {
+      res.writeHead(503, cors);
+      res.end("{}");
+    }
+  },
+);
+await new Promise((r) => configServer.listen(0, "127.0.0.1", r));
+const serverUrl = `https://127.0.0.1:${configServer.address().port}`;
+
+// ---- screenshots -------------------------------------------------------------------------
+// A small PNG reader (8-bit RGB or RGBA, as Chromium writes them) for checks by pixel.
+function readPng(buf) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at);
+    const type = buf.toString("ascii", at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + len);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      check(data[8] === 8 && (data[9] === 2 || data[9] === 6), "unexpected PNG format");
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") idat.push(data);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const px = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const at2 = (x, y) => {
+    const i = (y * width + x) * channels;
+    return [px[i], px[i + 1], px[i + 2]];
+  };
+  return { width, height, at: at2 };
+}
+
+async function shot(page, name) {
+  const file = path.join(shots, name);
+  await page.screenshot({ path: file });
+  return readPng(fs.readFileSync(file));
+}
+
+// A drawn scene, not a blank or single-colour canvas: many colours, and sky above the ground.
+function looksLikeTrack(img, what) {
+  const colours = new Set();
+  for (let y = 0; y < img.height; y += 7)
+    for (let x = 0; x < img.width; x += 7) colours.add(img.at(x, y).join(","));
+  check(colours.size > 200, `${what}: only ${colours.size} colours, not a drawn track`);
+  const [r, , b] = img.at(img.width >> 1, Math.floor(img.height * 0.05));
+  check(b > r, `${what}: the top of the picture is not sky (${img.at(img.width >> 1, 5)})`);
+}
+
+// Mean difference of two pictures of one size, 0..255.
+function difference(a, b) {
+  let sum = 0, n = 0;
+  for (let y = 0; y < a.height; y += 5)
+    for (let x = 0; x < a.width; x += 5) {
+      const p = a.at(x, y), q = b.at(x, y);
+      sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+      n += 3;
+    }
+  return sum / n;
+}
+
+// ---- the browser and its pages -----------------------------------------------------------
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--no-sandbox",
+    // The local configuration server's key, and only it.
+    "--ignore-certificate-errors-spki-list=" + arg("spki"),
+  ],
+});
+
+const logs = [];
+const probe = (page) => page.evaluate(() => window.twPage.probe());
+async function until(page, what, test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const p = await probe(page);
+    if (p && test(p)) return p;
+    if (Date.now() > end) throw new Error(`${what} (last probe ${JSON.stringify(p)})`);
+    await sleep(50);
+  }
+}
+
+async function open(page, query, viewport) {
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + query, { waitUntil: "load" });
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, {
+    timeout: 60000,
+  });
+  return page.evaluate(() => window.twPage.timing);
+}
+
+function newPage() {
+  return browser.newPage().then((page) => {
+    page.on("console", (m) => logs.push(m.text()));
+    page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
+    return page;
+  });
+}
+
+const awaitLog = async (text, timeoutMs) => {
+  const end = Date.now() + timeoutMs;
+  while (!logs.some((l) => l.includes(text))) {
+    if (Date.now() > end) throw new Error(`no log line "${text}" in ${JSON.stringify(logs)}`);
+    await sleep(50);
+  }
+};
+
+const measured = {};
+const steps = [];
+const step = (name, run) => steps.push({ name, run });
+const desktop = { width: 1280, height: 720 };
+const trackQuery = `?map=0&server=${encodeURIComponent(serverUrl)}`;
+let page;
+
+step("a progress bar fills while the code and data download", async () => {
+  page = await newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  // About 3 s for the page's few megabytes.
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false,
+    latency: 20,
+    downloadThroughput: 1.5e6,
+    uploadThroughput: 1e6,
+  });
+  await page.setViewport(desktop);
+  await page.goto(pageUrl + "?map=0", { waitUntil: "domcontentloaded" });
+  const seen = [];
+  const end = Date.now() + 30000;
+  for (;;) {
+    const s = await page.evaluate(() => ({
+      bar: parseFloat(document.getElementById("bar").style.width) || 0,
+      shown: !document.getElementById("loading").classList.contains("done"),
+      text: document.getElementById("status").textContent,
+    }));
+    if (!s.shown) break;
+    seen.push(s);
+    check(Date.now() < end, "the loading screen never went away");
+    await sleep(100);
+  }
+  const partial = seen.filter((s) => s.bar > 5 && s.bar < 95);
+  check(partial.length >= 3, `the bar did not fill step by step: ${JSON.stringify(seen.map((s) => s.bar))}`);
+  check(partial.every((s, i) => i === 0 || s.bar >= partial[i - 1].bar), "the bar went backwards");
+  check(/Загрузка… [0-9]+%/.test(partial[0].text), `status "${partial[0].text}"`);
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+  });
+  await cdp.detach();
+  await page.close();
+});
+
+step("a track opens and draws at 1280x720", async () => {
+  page = await newPage();
+  const t = await open(page, trackQuery, desktop);
+  measured.firstFrameMs = Math.round(t.firstFrame);
+  measured.runtimeReadyMs = Math.round(t.runtimeReady);
+  const p = await until(page, "the track did not start", (p) => p.frames >= 3, 20000);
+  check(p.state === 2, `game state ${p.state}, not Playing`);
+  looksLikeTrack(await shot(page, "hud-1280x720.png"), "track at 1280x720");
+});
+
+step("the remote document comes over https and is cached", async () => {
+  await awaitLog("[RemoteConfig] применён v7 (сервер)", 20000);
+  check(
+    config.requests.some((u) => /^\/api\/config\.json\?t=[0-9]+$/.test(u)),
+    `requests: ${config.requests}`,
+  );
+});
+
+step("audio waits for the first touch; two fingers are two pointers", async () => {
+  // Headless Chromium lets audio start without a gesture whatever its autoplay policy, so the
+  // context is put back where a phone's browser holds it until the first touch.
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  check((await page.evaluate(() => window.twPage.audioState())) === "suspended", "audio ran");
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  const fingers = [
+    { x: 200, y: 600, id: 1 },
+    { x: 1100, y: 600, id: 2 },
+  ];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+  await until(page, "two fingers down", (p) => p.pointers === 2, 5000);
+  await cdp.send("Input.dispatchTouchEvent", {
+    type: "touchMove",
+    touchPoints: fingers.map((f) => ({ ...f, x: f.x + 20 })),
+  });
+  await until(page, "still two fingers after a move", (p) => p.pointers === 2, 5000);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await until(page, "all fingers up", (p) => p.pointers === 0, 5000);
+  await page.waitForFunction(() => window.twPage.audioState() === "running", { timeout: 5000 });
+  await cdp.detach();
+});
+
+step("a key press makes the athlete jump forward", async () => {
+  const before = await until(page, "standing", (p) => p.player === "Standing", 10000);
+  const still = await shot(page, "before-jump.png");
+  await page.keyboard.down("d");
+  await sleep(150);
+  await page.keyboard.up("d");
+  await until(page, "the athlete never left the ground", (p) => p.player === "Airborne", 5000);
+  await until(page, "the athlete did not travel", (p) => p.com_x > before.com_x + 1.0, 10000);
+  const moved = await shot(page, "after-jump.png");
+  const d = difference(still, moved);
+  check(d > 4, `the picture hardly changed (${d.toFixed(2)})`);
+});
+
+step("held upright the phone asks to turn; in landscape it fills 2340x1080", async () => {
+  await page.close();
+  page = await newPage();
+  const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  await open(page, trackQuery, { width: 360, height: 780, ...phone });
+  const upright = await page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display);
+  check(upright === "flex", `the rotate request is ${upright} when upright`);
+  await shot(page, "rotate-portrait.png");
+  await page.setViewport({ width: 780, height: 360, ...phone });
+  // The canvas follows at the game's next frame, which takes a while at this size.
+  await page
+    .waitForFunction(() => document.getElementById("canvas").width === 2340, { timeout: 15000 })
+    .catch(() => {});
+  const flat = await page.evaluate(() => ({
+    rotate: getComputedStyle(document.getElementById("rotate")).display,
+    canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
+  }));
+  check(flat.rotate === "none", `the rotate request shows in landscape (${flat.rotate})`);
+  check(flat.canvas[0] === 2340 && flat.canvas[1] === 1080, `canvas ${flat.canvas}`);
+  await until(page, "frames at phone size", (p) => p.frames >= 3, 30000);
+  const img = await shot(page, "hud-2340x1080.png");
+  check(img.width === 2340 && img.height === 1080, `screenshot ${img.width}x${img.height}`);
+  looksLikeTrack(img, "track at 2340x1080");
+  await open(page, "", { width: 780, height: 360, ...phone });
+  await until(page, "frames in the menu at phone size", (p) => p.frames >= 3, 30000);
+  looksLikeTrack(await shot(page, "menu-2340x1080.png"), "menu at 2340x1080");
+});
+
+// Fingers on the page, in CSS pixels. The protocol keeps a touch sequence per session, so
+// each page has one; it is given the fingers down after the event.
+const sessions = new WeakMap();
+async function touch(page, type, points) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  await sessions.get(page).send("Input.dispatchTouchEvent", { type, touchPoints: points });
+}
+const tap = async (page, x, y) => {
+  await touch(page, "touchStart", [{ x, y, id: 1 }]);
+  await sleep(120);
+  await touch(page, "touchEnd", []);
+};
+
+step("the menu: a tap on ИГРАТЬ starts a track; two fingers hold the tuck control", async () => {
+  await page.close();
+  page = await newPage();
+  await open(page, "", { ...desktop, hasTouch: true });
+  const p = await until(page, "frames in the menu", (p) => p.frames >= 3, 20000);
+  check(p.state === 0, `game state ${p.state}, not Menu`);
+  looksLikeTrack(await shot(page, "menu-1280x720.png"), "menu at 1280x720");
+  // ИГРАТЬ: the first button of the menu's panel (reference layout, 1080 units high).
+  await tap(page, 288, 247);
+  const run = await until(page, "ИГРАТЬ started no track", (p) => p.state === 2, 10000);
+  check(run.map === 10, `ИГРАТЬ with the tutorial not done opened track ${run.map}, not 10`);
+  await until(page, "standing on the track", (p) => p.player === "Standing", 10000);
+  const still = await shot(page, "hud-tutorial-1280x720.png");
+  // The tuck control: bottom right, 340 x 300 units at (-24, 268) from the corner.
+  const tuck = { x: 1280 - (24 + 170) * (720 / 1080), y: 720 - (268 + 150) * (720 / 1080) };
+  const one = { x: tuck.x - 40, y: tuck.y - 30, id: 11 };
+  const two = { x: tuck.x + 40, y: tuck.y + 30, id: 12 };
+  await touch(page, "touchStart", [one]);
+  await touch(page, "touchStart", [one, two]);
+  await until(page, "tuck not held by two fingers", (p) => p.pointers === 2 && (p.held & 1), 5000);
+  await until(page, "the athlete never jumped", (p) => p.player === "Airborne", 5000);
+  // One finger off (the protocol takes the fingers still down): the control stays held.
+  await touch(page, "touchEnd", [one]);
+  const half = await until(page, "the second finger never left", (p) => p.pointers === 1, 5000);
+  check(half.held & 1, `one finger up released tuck: ${JSON.stringify(half)}`);
+  await touch(page, "touchEnd", []);
+  await until(page, "tuck still held with no finger", (p) => p.pointers === 0 && !(p.held & 1), 5000);
+  await until(page, "the athlete did not travel", (p) => p.com_x > run.com_x + 1.0, 10000);
+  const d = difference(still, await shot(page, "hud-after-tuck-1280x720.png"));
+  check(d > 4, `the picture hardly changed after the jump (${d.toFixed(2)})`);
+});
+
+step("a finished track's record and the cached document survive a reload", async () => {
+  await page.close();
+  page = await newPage();
+  // Small, so that SwiftShader draws the 13 s of the run quickly; fixed frames, as natively.
+  await open(page, `?map=0&script=track0&fixed-dt=0.016666668&server=${encodeURIComponent(serverUrl)}`,
+    { width: 480, height: 270 });
+  const done = await until(page, "no record after the finish", (p) => p.best0 > 0, 240000);
+  await until(page, "no results screen", (p) => p.state === 4, 20000);
+  // The results at the desktop's and the phone's sizes.
+  await page.setViewport(desktop);
+  await page.waitForFunction(() => document.getElementById("canvas").width === 1280, { timeout: 15000 });
+  await sleep(1500);
+  check((await probe(page)).state === 4, "the results went away at 1280x720");
+  looksLikeTrack(await shot(page, "results-1280x720.png"), "results at 1280x720");
+  // A phone's pixels without its touch emulation: changing that would reload the page.
+  await page.setViewport({ width: 780, height: 360, deviceScaleFactor: 3 });
+  await page.waitForFunction(() => document.getElementById("canvas").width === 2340, { timeout: 15000 });
+  await sleep(3000);
+  const shown = await probe(page);
+  check(shown.state === 4 && shown.best0 === done.best0, `not the same results: ${JSON.stringify(shown)}`);
+  looksLikeTrack(await shot(page, "results-2340x1080.png"), "results at 2340x1080");
+  // The record's write is stored in IndexedDB by the sync that follows it.
+  await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, {
+    timeout: 10000,
+  });
+  await sleep(300);
+  config.mode = "down";
+  logs.length = 0;
+  await open(page, `?map=0&server=${encodeURIComponent(serverUrl)}`, { width: 480, height: 270 });
+  const again = await until(page, "no frame after the reload", (p) => p.frames >= 1, 20000);
+  check(again.best0 === done.best0, `record ${again.best0} after the reload, ${done.best0} before`);
+  await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
+  await awaitLog("[RemoteConfig] нет связи с сервером: HTTP 503", 20000);
+  measured.record = done.best0;
+});
+
+step("the browser's fetch keeps the rules: cap, https only, time limit", async () => {
+  const small = { width: 320, height: 180 };
+  const cases = [
+    ["large", "response larger than 1048576 bytes"],
+    ["large-chunked", "response larger than 1048576 bytes"],
+    ["to-http", "redirected to a non-https address"],
+    ["silent", "timed out after 8000 ms"],
+  ];
+  for (const [mode, why] of cases) {
+    config.mode = mode;
+    logs.length = 0;
+    await open(page, trackQuery, small);
+    await awaitLog("[RemoteConfig] нет связи с сервером: " + why, 15000);
+    check(!logs.some((l) => l.includes("(сервер)")), `${mode}: applied ${logs}`);
+  }
+  // None of them replaced the cached document.
+  config.mode = "down";
+  logs.length = 0;
+  await open(page, trackQuery, small);
+  await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
+});
+
+let passed = 0, failed = 0;
+for (const s of steps) {
+  const t0 = Date.now();
+  try {
+    await s.run();
+    passed++;
+    console.log(`ok   ${s.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${s.name}: ${e.message}`);
+  }
+}
+const errors = logs.filter((l) => l.startsWith("pageerror"));
+if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
+console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
+  `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
+await browser.close();
+configServer.closeAllConnections();
+configServer.close();
+plainServer.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
