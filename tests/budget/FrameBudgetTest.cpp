@@ -27,11 +27,11 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Event.h"
 #include "game/athlete/PlayerController.h"
-#include "game/run/Bootstrap.h"
 #include "game/core/GameInput.h"
-#include "game/run/GameManager.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/run/Bootstrap.h"
+#include "game/run/GameManager.h"
 #include "tests/support/TempDataDir.h"
 
 // The sanitizers bring their own allocator: no hooks there, and the counting tests skip.
