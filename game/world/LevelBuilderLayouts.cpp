@@ -206,7 +206,7 @@ void LevelBuilder::SpaceStation() {
     Station(-3, 1.5f, 0, hull);
     Station(3.5f, 6.5f, -1.1f, hull);
     Tramp(5, -0.5f, 2.6f, 5.5f, 9, 1.5f, 0);
-    Asteroid(10.5f, 13.5f, 2, rock);
+    Asteroid(7.6f, 10.6f, 2, rock);
     Object* m1 = MoverRoot({17.5f, 1, 0}, {1.2f, 0, 0}, 4, 0);
     Tramp(0, 0, 2.6f, 6, 10, 1.5f, 0, m1, false);
     Thrusters(m1);
