@@ -188,7 +188,7 @@ void LevelBuilder::SkyGarden() {
     Island(9.2f, 12.2f, -2);
     Tramp(10.7f, -1.4f, 2.8f, 12, 21, 3.5f, 0, nullptr, true, SuperTramp);
     BarAt(15.6f, 7.5f, 4.5f, a);
-    Island(18.5f, 21.5f, 3.8f);
+    Island(17.5f, 21.5f, 3.8f);
     Object* m1 = MoverRoot({25.2f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0);
     Tramp(0, 0, 2.6f, 10, 17, 2.5f, 0, m1, false);
     Balloons(m1);

@@ -251,6 +251,22 @@ TEST_F(LevelBuilderTest, TheFinishIsWhereTheLayoutPutsIt) {
     }
 }
 
+// The sky garden's super trampoline throws the athlete onto the middle island's near corner;
+// the island reaches a metre back towards it so that a flight a few frames off still lands.
+TEST_F(LevelBuilderTest, TheSkyGardenIslandCatchesTheSuperTrampolinesFlight) {
+    Level* l = LevelBuilder::Build(7);
+    bool found = false;
+    for (Surface* s : SurfacesOf(l, SurfaceKind::Platform)) {
+        Box b = BoxOf(s->GetObject());
+        if (std::abs(b.hi.y - 3.8f) > 1e-4f) continue;
+        found = true;
+        EXPECT_NEAR(b.lo.x, 17.5f, 1e-4f);
+        EXPECT_NEAR(b.hi.x, 21.5f, 1e-4f);
+    }
+    EXPECT_TRUE(found) << "no island at y 3.8";
+    Unload(l);
+}
+
 TEST_F(LevelBuilderTest, AFallFromATrapezeLandsInTheCircusNet) {
     Level* l = LevelBuilder::Build(6);
     Step();
