@@ -108,6 +108,13 @@ void UIManager::OneLine(Text* t, int minSize) {
     t->SetBestFit(true, minSize, static_cast<int>(t->FontSize()));
 }
 
+void UIManager::DestroyChildren(RectTransform* rt) {
+    for (Object* c : std::vector<Object*>(rt->GetObject()->Children())) {
+        c->SetActive(false);
+        c->GetScene()->Destroy(c);
+    }
+}
+
 RectTransform* UIManager::Screen(const std::string& name) const {
     for (RectTransform* s :
          {menu, mapSelect, hud, pause, results, skins, tasks, settings, help, replayScreen})
@@ -182,6 +189,10 @@ void UIManager::Notice(const std::string& text) {
 void UIManager::FitPanels() {
     const UIRect area = safe->Rect();
     if (area.Width <= 0 || area.Height <= 0) return;
+    // Only a new screen or safe-area size changes the fit.
+    const Vec2 now(area.Width, area.Height);
+    if (now == fittedFor) return;
+    fittedFor = now;
     for (auto& [rt, size] : fits) {
         const float k = std::min({1.0f, (area.Width - 24) / size.x, (area.Height - 24) / size.y});
         if (std::abs(rt->Scale() - k) > 1e-4f) rt->SetScale(std::max(k, 0.1f));

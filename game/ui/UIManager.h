@@ -97,6 +97,8 @@ private:
     void FitPanels();
     /// A label that must stay on one line: it shrinks down to minSize instead of wrapping.
     static void OneLine(Text* t, int minSize);
+    /// Empties a rebuilt list (cards, skin tabs and tiles, task rows).
+    static void DestroyChildren(RectTransform* rt);
 
     void BuildMenu();
     void BuildMapSelect();
@@ -126,6 +128,7 @@ private:
 
     RunActions* gm = nullptr;
     std::vector<std::pair<RectTransform*, Vec2>> fits;
+    Vec2 fittedFor{0.0f};  // the safe area's size the dialogs were last fitted to
     RectTransform* root = nullptr;
     RectTransform* safe = nullptr;
     RectTransform *menu = nullptr, *mapSelect = nullptr, *hud = nullptr, *pause = nullptr,

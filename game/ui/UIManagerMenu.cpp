@@ -168,10 +168,7 @@ void UIManager::ShowMapSelect() {
     HideAll();
     mapSelect->GetObject()->SetActive(true);
     RefreshMenu();
-    for (Object* c : std::vector<Object*>(cardsRoot->GetObject()->Children())) {
-        c->SetActive(false);
-        c->GetScene()->Destroy(c);
-    }
+    DestroyChildren(cardsRoot);
     const int unlocked = SaveData::Unlocked();
     const auto& all = MapInfo::All();
     for (int i = 0; i < static_cast<int>(all.size()); ++i) {

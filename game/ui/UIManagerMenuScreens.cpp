@@ -24,13 +24,6 @@ namespace tw {
 
 namespace {
 
-void DestroyChildren(RectTransform* rt) {
-    for (Object* c : std::vector<Object*>(rt->GetObject()->Children())) {
-        c->SetActive(false);
-        c->GetScene()->Destroy(c);
-    }
-}
-
 std::string OnOff(bool on) {
     return on ? "ВКЛ" : "ВЫКЛ";
 }
