@@ -188,9 +188,14 @@ void LevelBuilder::SkyGarden() {
     Island(9.2f, 12.2f, -2);
     Tramp(10.7f, -1.4f, 2.8f, 12, 21, 3.5f, 0, nullptr, true, SuperTramp);
     BarAt(15.6f, 7.5f, 4.5f, a);
-    Island(17.5f, 21.5f, 3.8f);
-    Object* m1 = MoverRoot({25.2f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0);
-    Tramp(0, 0, 2.6f, 10, 17, 2.5f, 0, m1, false);
+    // The island reaches back past where the super trampoline's flight comes down (x 18 to 19),
+    // with room behind the feet: from its corner the next jump catches the edge and falls short.
+    Island(17, 21.5f, 3.8f);
+    // The balloon trampoline hangs where a plain jump off the island comes down (x 22.5 to 24),
+    // and throws forward: an upright bounce keeps only three quarters of the arrival speed,
+    // which without the push drops the athlete 3 m short of the second super trampoline.
+    Object* m1 = MoverRoot({23.5f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0);
+    Tramp(0, 0, 2.6f, 10, 17, 2.5f, 2.5f, m1, false);
     Balloons(m1);
     BarAt(29.8f, 8.6f, 5.6f, a);
     Island(32.5f, 35.5f, -1.4f);

@@ -1,6 +1,7 @@
 // Trampolines on the real tracks as a player meets them: the forward jump reaches the first bed
-// at every gravity, feet that come down on a bed's rim bounce, and the centring trampolines keep
-// a bouncing athlete over the bed however long the flights.
+// at every gravity, feet that come down on a bed's rim bounce, the centring trampolines keep
+// a bouncing athlete over the bed however long the flights, and the sky garden's balloon
+// trampoline carries an upright athlete on to the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +135,53 @@ TEST_F(AthleteTrampolineTest, FeetOnTheNearRimOfABedBounceClean) {
         EXPECT_EQ(Tricks, (std::vector<std::string>{"Сальто вперёд", "Сальто вперёд"}));
         EXPECT_FALSE(SawPopup("КРИВО!")) << testing::PrintToString(Popups);
         EXPECT_EQ(Player()->State(), PlayerState::Airborne);
+    }
+}
+
+// The sky garden's middle island to its second super trampoline: a plain forward jump from
+// wherever the first super trampoline's flight sets the athlete down on the island (18 to 19)
+// comes down on the balloon trampoline, at any height of its rise and fall, and the boosted
+// bounce, body upright, carries him onto the second super trampoline's bed.
+TEST_F(AthleteTrampolineTest, SkyGardenBalloonTrampolineCarriesOnToTheSecondSuperTrampoline) {
+    struct Case {
+        float standX;  // on the middle island
+        float wait;    // seconds after the start before the jump: the balloons' phase
+    } cases[] = {{18.0f, 1.0f}, {18.0f, 1.75f}, {18.0f, 2.5f}, {18.0f, 3.25f},
+                 {18.4f, 1.0f}, {18.4f, 1.75f}, {18.4f, 2.5f}, {18.4f, 3.25f},
+                 {18.8f, 1.0f}, {18.8f, 1.75f}, {18.8f, 2.5f}, {18.8f, 3.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from x " << c.standX << " after " << c.wait << " s");
+        Track(7);
+        // The level's trampolines from left to right: the first, the super trampoline, the
+        // balloon trampoline, the second super trampoline.
+        std::vector<Trampoline*> tramps;
+        CurrentLevel()->GetObject()->GetAllInChildren<Trampoline>(tramps);
+        ASSERT_EQ(tramps.size(), 4u);
+        std::sort(tramps.begin(), tramps.end(), [](Trampoline* a, Trampoline* b) {
+            return a->GetObject()->Position().x < b->GetObject()->Position().x;
+        });
+        CurrentLevel()->Checkpoint = Vec3(c.standX, 3.8f, 0);
+        PlayerController* p = Start();
+        Run(c.wait);
+        ASSERT_EQ(p->State(), PlayerState::Standing);
+        Bounces.clear();
+        Popups.clear();
+        Press(Ctl::Tuck);
+        // Straight held on the way down, for the boost.
+        ASSERT_TRUE(RunUntil([&] { return p->ComVelocity().y < -4; }, 2.0f));
+        Hold(Ctl::Straight);
+        const float balloonX = tramps[2]->GetObject()->Position().x;
+        ASSERT_TRUE(UntilBounce(2.0f)) << testing::PrintToString(Popups);
+        Release(Ctl::Straight);
+        EXPECT_NEAR(p->Com().x, balloonX, 1.3f);
+        EXPECT_EQ(Bounces, std::vector<bool>{true});
+        // Up and across with nothing held: the next bed is the second super trampoline's.
+        ASSERT_TRUE(UntilFlightEnds(3.0f)) << testing::PrintToString(Popups);
+        ASSERT_EQ(Bounces.size(), 2u) << testing::PrintToString(Popups);
+        EXPECT_NEAR(p->Com().x, tramps[3]->GetObject()->Position().x, 1.4f);
+        EXPECT_EQ(Player(), p);
+        EXPECT_EQ(p->State(), PlayerState::Airborne);
+        EXPECT_EQ(Popups, std::vector<std::string>{}) << testing::PrintToString(Popups);
     }
 }
 

@@ -251,8 +251,9 @@ TEST_F(LevelBuilderTest, TheFinishIsWhereTheLayoutPutsIt) {
     }
 }
 
-// The sky garden's super trampoline throws the athlete onto the middle island's near corner;
-// the island reaches a metre back towards it so that a flight a few frames off still lands.
+// The sky garden's super trampoline throws the athlete onto the middle island's near end; the
+// island reaches 1.5 m back towards it, so that a flight a few frames off still lands and the
+// feet of one that comes down at x 18 are not on the corner when he jumps off again.
 TEST_F(LevelBuilderTest, TheSkyGardenIslandCatchesTheSuperTrampolinesFlight) {
     Level* l = LevelBuilder::Build(7);
     bool found = false;
@@ -260,7 +261,7 @@ TEST_F(LevelBuilderTest, TheSkyGardenIslandCatchesTheSuperTrampolinesFlight) {
         Box b = BoxOf(s->GetObject());
         if (std::abs(b.hi.y - 3.8f) > 1e-4f) continue;
         found = true;
-        EXPECT_NEAR(b.lo.x, 17.5f, 1e-4f);
+        EXPECT_NEAR(b.lo.x, 17.0f, 1e-4f);
         EXPECT_NEAR(b.hi.x, 21.5f, 1e-4f);
     }
     EXPECT_TRUE(found) << "no island at y 3.8";
@@ -512,7 +513,7 @@ TEST_F(LevelBuilderTest, TrampolinesCarryTheirLayoutsNumbers) {
         {7,
          {{{5.1f, 0, 0}, 2.8f, 9, 16, 2.5f, 0},
           {{10.7f, -1.4f, 0}, 2.8f, 12, 21, 3.5f, 0, true, Super},
-          {{25.2f, 1.6f, 0}, 2.6f, 10, 17, 2.5f, 0, false},
+          {{23.5f, 1.6f, 0}, 2.6f, 10, 17, 2.5f, 2.5f, false},  // under the island's jump
           {{34, -0.8f, 0}, 2.8f, 12, 21, 3.5f, 1, true, Super}}},
         {8,
          {{{5, -0.5f, 0}, 2.6f, 5.5f, 9, 1.5f, 0},
@@ -638,7 +639,7 @@ TEST_F(LevelBuilderTest, MoversAndTrapezesFollowTheirLayoutsMotion) {
           {{28.6f, 3.2f, 0}, {1.3f, 0, 0}, 3.6f, 2, Gfx::Hex("#D9A520")}},
          {}},
         {6, {}, {{{4.6f, 11.5f, 0}, 4.8f, 30, 3.2f, 0}, {{21, 12.5f, 0}, 4.8f, 35, 3.6f, 1}}},
-        {7, {{{25.2f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0, Gfx::Hex("#FF6B8A")}}, {}},
+        {7, {{{23.5f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0, Gfx::Hex("#FF6B8A")}}, {}},
         {8, {{{17.5f, 1, 0}, {1.2f, 0, 0}, 4, 0, LevelBuilder::Metal}}, {}},  // thruster nozzles
     };
     for (const Case& c : cases) {
