@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <ostream>
 
 #include "engine/physics/HingeJoint.h"
 #include "game/world/Bar.h"
@@ -163,6 +165,84 @@ TEST_F(AthleteBarTest, ATrapezeCarriesTheHands) {
     EXPECT_GT(travel, 3.0f);  // the bar swung through its arc
     EXPECT_LT(worst, 0.08f);  // and the hands went with it
 }
+
+// The circus track's trapezes as a player meets them from the start pedestal: Grab held
+// before the jump, let go on the forward swing. Each case is a run of its own, since the
+// trapezes swing by the run's clock.
+struct CircusTiming {
+    float jump, release;
+};
+void PrintTo(const CircusTiming& t, std::ostream* os) {
+    *os << "jump at " << t.jump << " s, release at " << t.release << " s";
+}
+
+class CircusFirstTrapezeTest : public AthleteScenario,
+                               public ::testing::WithParamInterface<CircusTiming> {};
+
+// A player a few hundredths of a second early or late at either press still lands standing
+// on the middle pedestal.
+TEST_P(CircusFirstTrapezeTest, ForgivesAPersonsTimingOntoTheMiddlePedestal) {
+    Track(6);
+    Start();
+    char script[128];
+    std::snprintf(script, sizeof script, "2.40 hold grab\n%.2f press tuck\n%.2f release grab\n",
+                  GetParam().jump, GetParam().release);
+    Play(script);
+    bool caught = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            caught |= Player()->State() == PlayerState::OnBar;
+            return Player()->State() == PlayerState::Standing && Player()->Com().x > 5;
+        },
+        6))
+        << "at x " << Player()->Com().x;
+    EXPECT_TRUE(caught);
+    ASSERT_TRUE(Player()->StandingOn());
+    EXPECT_EQ(Player()->StandingOn()->Kind, SurfaceKind::Platform);
+    EXPECT_GT(Player()->Com().x, 10.0f);
+    EXPECT_LT(Player()->Com().x, 12.5f);
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusFirstTrapezeTest,
+                         ::testing::Values(CircusTiming{2.78f, 4.16f}, CircusTiming{2.78f, 4.24f},
+                                           CircusTiming{2.82f, 4.20f}, CircusTiming{2.86f, 4.16f},
+                                           CircusTiming{2.86f, 4.24f}));
+
+class CircusSecondTrapezeTest : public AthleteScenario,
+                                public ::testing::WithParamInterface<float> {};
+
+// From the middle pedestal over the trampoline onto the second trapeze, let go as it swings
+// forward: the flight to the fixed bar outlasts the grab cooldown, so Grab held again at once
+// catches the bar, let go a little early or late.
+TEST_P(CircusSecondTrapezeTest, ThrowsTheAthleteOntoTheBar) {
+    const float release = GetParam();
+    Track(6);
+    Start();
+    char script[256];
+    std::snprintf(script, sizeof script,
+                  "2.40 hold grab\n2.82 press tuck\n4.20 release grab\n7.30 press tuck\n"
+                  "8.48 hold grab\n%.2f release grab\n%.2f hold grab\n",
+                  release, release + 0.2f);
+    Play(script);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Bar* held = Player()->HeldBar();
+            return held && held->Rb && Player()->Com().x > 15;
+        },
+        10))
+        << "no catch of the second trapeze; at x " << Player()->Com().x;
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() == PlayerState::Airborne; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() != PlayerState::Airborne; }, 2));
+    Bar* b = Player()->HeldBar();
+    ASSERT_NE(b, nullptr) << "at x " << Player()->Com().x;
+    EXPECT_FALSE(b->Rb);
+    EXPECT_NEAR(b->GetObject()->Position().x, 27.0f, 1e-4f);
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusSecondTrapezeTest,
+                         ::testing::Values(10.66f, 10.70f, 10.74f));
 
 }  // namespace
 }  // namespace tw
