@@ -175,8 +175,9 @@ void LevelBuilder::Circus() {
     Platform(14.6f, 17.4f, 2.6f, red, 0.85f);
     Tramp(16, 3.2f, 2.6f, 10, 16, 2.5f, 0);
     SwingBar(21, 12.5f, 4.8f, 35, 3.6f, 1);
-    // Far enough from the second trapeze that the flight to it outlasts the grab cooldown.
-    BarAt(27, 8.2f, 0.8f, gold);
+    // Far enough from the second trapeze that the flight to it outlasts the grab cooldown, and
+    // near enough to the finish that a pumped swing carries the athlete onto its middle.
+    BarAt(27.5f, 8.2f, 0.8f, gold);
     Pedestal(30, 34, 5.5f, red, gold, SurfaceKind::Finish);
     FinishFlag(34, 5.5f);
     CircusDecor(-30, 60);

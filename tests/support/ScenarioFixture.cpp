@@ -126,7 +126,7 @@ Level* ScenarioFixture::Track(int index) {
             Block(14.6f, 17.4f, 2.6f, SurfaceKind::Platform, 0.85f);
             Tramp(16, 3.2f, 2.6f, 10, 16);
             Trapeze(21, 12.5f, 4.8f, 35, 3.6f, 1);
-            FixedBar(27, 8.2f);
+            FixedBar(27.5f, 8.2f);
             Block(30, 34, 5.5f, SurfaceKind::Finish, 0);
             break;
         }

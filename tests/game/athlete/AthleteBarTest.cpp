@@ -237,12 +237,12 @@ TEST_P(CircusSecondTrapezeTest, ThrowsTheAthleteOntoTheBar) {
     Bar* b = Player()->HeldBar();
     ASSERT_NE(b, nullptr) << "at x " << Player()->Com().x;
     EXPECT_FALSE(b->Rb);
-    EXPECT_NEAR(b->GetObject()->Position().x, 27.0f, 1e-4f);
+    EXPECT_NEAR(b->GetObject()->Position().x, 27.5f, 1e-4f);
     EXPECT_EQ(Player()->Respawns(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Circus, CircusSecondTrapezeTest,
-                         ::testing::Values(10.66f, 10.70f, 10.74f));
+                         ::testing::Values(10.72f, 10.80f, 10.88f));
 
 }  // namespace
 }  // namespace tw

@@ -578,7 +578,7 @@ TEST_F(LevelBuilderTest, FixedBarsStandWhereTheLayoutPutsThem) {
         {2, {{{26.2f, 6.4f, 0}, -1, "#B98A5A"}}},
         {4, {{{25.6f, 7, 0}, 0, "#9FD4FF"}}},
         {5, {{{19.8f, 8.2f, 0}, 0, "#D9A520"}}},
-        {6, {{{27, 8.2f, 0}, 0.8f, "#E8B64A"}}},
+        {6, {{{27.5f, 8.2f, 0}, 0.8f, "#E8B64A"}}},
         {7, {{{15.6f, 7.5f, 0}, 4.5f, nullptr}, {{29.8f, 8.6f, 0}, 5.6f, nullptr}}},
         {8, {{{22, 8, 0}, 6.5f, nullptr}}},
     };
