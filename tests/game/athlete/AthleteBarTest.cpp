@@ -244,5 +244,42 @@ TEST_P(CircusSecondTrapezeTest, ThrowsTheAthleteOntoTheBar) {
 INSTANTIATE_TEST_SUITE_P(Circus, CircusSecondTrapezeTest,
                          ::testing::Values(10.72f, 10.80f, 10.88f));
 
+class CircusFixedBarTest : public AthleteScenario, public ::testing::WithParamInterface<float> {};
+
+// Caught from the second trapeze and pumped twice (arch forward, tuck back, arch forward), the
+// fixed bar's swing lets go on the way up into a back somersault that lands on the finish,
+// let go a little early or late.
+TEST_P(CircusFixedBarTest, APumpedSwingCarriesTheAthleteOntoTheFinish) {
+    const float release = GetParam();
+    Track(6);
+    Start();
+    char script[512];
+    std::snprintf(script, sizeof script,
+                  "2.40 hold grab\n2.82 press tuck\n4.20 release grab\n7.30 press tuck\n"
+                  "8.48 hold grab\n10.76 release grab\n10.96 hold grab\n11.50 hold arch\n"
+                  "11.98 release arch\n11.99 hold tuck\n13.28 release tuck\n13.29 hold arch\n"
+                  "%.2f release grab\n%.2f release arch\n",
+                  release, release + 0.3f);
+    Play(script);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Bar* held = Player()->HeldBar();
+            return held && !held->Rb;
+        },
+        12))
+        << "no catch of the fixed bar; at x " << Player()->Com().x;
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() == PlayerState::Airborne; }, 4));
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() != PlayerState::Airborne; }, 2));
+    ASSERT_EQ(Player()->State(), PlayerState::Standing) << "at x " << Player()->Com().x;
+    ASSERT_TRUE(Player()->StandingOn());
+    EXPECT_EQ(Player()->StandingOn()->Kind, SurfaceKind::Finish);
+    EXPECT_GT(Player()->Com().x, 30.5f);
+    EXPECT_LT(Player()->Com().x, 33.5f);
+    EXPECT_EQ(Tricks, (std::vector<std::string>{"Звёздочка", "Сальто назад"}));
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusFixedBarTest, ::testing::Values(13.92f, 14.00f, 14.08f));
+
 }  // namespace
 }  // namespace tw
