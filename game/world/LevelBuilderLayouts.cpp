@@ -167,12 +167,17 @@ void LevelBuilder::Circus() {
     Tramp(17, 0.8f, 50, 6, 8, 0.5f, 0, nullptr, true, MatBlack)->IsNet = true;
     Pedestal(-2.5f, 1.5f, 5, red, gold, SurfaceKind::Platform);
     level->Spawn = {0.5f, 5, 0};
-    SwingBar(4.6f, 11.5f, 4.8f, 30, 3.2f, 0);
+    // Swung faster than its rope would swing it, the trapeze flung the athlete so hard that
+    // letting go 30 ms late missed the pedestal; at this pace the release has a fifth of a
+    // second.
+    SwingBar(4.6f, 11.5f, 4.8f, 30, 4.0f, 0);
     Pedestal(10, 12.5f, 5.5f, red, gold, SurfaceKind::Platform);
     Platform(14.6f, 17.4f, 2.6f, red, 0.85f);
     Tramp(16, 3.2f, 2.6f, 10, 16, 2.5f, 0);
     SwingBar(21, 12.5f, 4.8f, 35, 3.6f, 1);
-    BarAt(26.5f, 8.2f, 0.8f, gold);
+    // Far enough from the second trapeze that the flight to it outlasts the grab cooldown, and
+    // near enough to the finish that a pumped swing carries the athlete onto its middle.
+    BarAt(27.5f, 8.2f, 0.8f, gold);
     Pedestal(30, 34, 5.5f, red, gold, SurfaceKind::Finish);
     FinishFlag(34, 5.5f);
     CircusDecor(-30, 60);

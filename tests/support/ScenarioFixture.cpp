@@ -121,12 +121,12 @@ Level* ScenarioFixture::Track(int index) {
             Trampoline* net = Tramp(17, 0.8f, 50, 6, 8, 0.5f, 0);
             net->IsNet = true;
             Block(-2.5f, 1.5f, 5, SurfaceKind::Platform, 0);
-            Trapeze(4.6f, 11.5f, 4.8f, 30, 3.2f, 0);
+            Trapeze(4.6f, 11.5f, 4.8f, 30, 4.0f, 0);
             Block(10, 12.5f, 5.5f, SurfaceKind::Platform, 0);
             Block(14.6f, 17.4f, 2.6f, SurfaceKind::Platform, 0.85f);
             Tramp(16, 3.2f, 2.6f, 10, 16);
             Trapeze(21, 12.5f, 4.8f, 35, 3.6f, 1);
-            FixedBar(26.5f, 8.2f);
+            FixedBar(27.5f, 8.2f);
             Block(30, 34, 5.5f, SurfaceKind::Finish, 0);
             break;
         }

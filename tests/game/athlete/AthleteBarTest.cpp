@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <ostream>
 
 #include "engine/physics/HingeJoint.h"
 #include "game/world/Bar.h"
@@ -163,6 +165,121 @@ TEST_F(AthleteBarTest, ATrapezeCarriesTheHands) {
     EXPECT_GT(travel, 3.0f);  // the bar swung through its arc
     EXPECT_LT(worst, 0.08f);  // and the hands went with it
 }
+
+// The circus track's trapezes as a player meets them from the start pedestal: Grab held
+// before the jump, let go on the forward swing. Each case is a run of its own, since the
+// trapezes swing by the run's clock.
+struct CircusTiming {
+    float jump, release;
+};
+void PrintTo(const CircusTiming& t, std::ostream* os) {
+    *os << "jump at " << t.jump << " s, release at " << t.release << " s";
+}
+
+class CircusFirstTrapezeTest : public AthleteScenario,
+                               public ::testing::WithParamInterface<CircusTiming> {};
+
+// A player a few hundredths of a second early or late at either press still lands standing
+// on the middle pedestal.
+TEST_P(CircusFirstTrapezeTest, ForgivesAPersonsTimingOntoTheMiddlePedestal) {
+    Track(6);
+    Start();
+    char script[128];
+    std::snprintf(script, sizeof script, "2.40 hold grab\n%.2f press tuck\n%.2f release grab\n",
+                  GetParam().jump, GetParam().release);
+    Play(script);
+    bool caught = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            caught |= Player()->State() == PlayerState::OnBar;
+            return Player()->State() == PlayerState::Standing && Player()->Com().x > 5;
+        },
+        6))
+        << "at x " << Player()->Com().x;
+    EXPECT_TRUE(caught);
+    ASSERT_TRUE(Player()->StandingOn());
+    EXPECT_EQ(Player()->StandingOn()->Kind, SurfaceKind::Platform);
+    EXPECT_GT(Player()->Com().x, 10.0f);
+    EXPECT_LT(Player()->Com().x, 12.5f);
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusFirstTrapezeTest,
+                         ::testing::Values(CircusTiming{2.78f, 4.16f}, CircusTiming{2.78f, 4.24f},
+                                           CircusTiming{2.82f, 4.20f}, CircusTiming{2.86f, 4.16f},
+                                           CircusTiming{2.86f, 4.24f}));
+
+class CircusSecondTrapezeTest : public AthleteScenario,
+                                public ::testing::WithParamInterface<float> {};
+
+// From the middle pedestal over the trampoline onto the second trapeze, let go as it swings
+// forward: the flight to the fixed bar outlasts the grab cooldown, so Grab held again at once
+// catches the bar, let go a little early or late.
+TEST_P(CircusSecondTrapezeTest, ThrowsTheAthleteOntoTheBar) {
+    const float release = GetParam();
+    Track(6);
+    Start();
+    char script[256];
+    std::snprintf(script, sizeof script,
+                  "2.40 hold grab\n2.82 press tuck\n4.20 release grab\n7.30 press tuck\n"
+                  "8.48 hold grab\n%.2f release grab\n%.2f hold grab\n",
+                  release, release + 0.2f);
+    Play(script);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Bar* held = Player()->HeldBar();
+            return held && held->Rb && Player()->Com().x > 15;
+        },
+        10))
+        << "no catch of the second trapeze; at x " << Player()->Com().x;
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() == PlayerState::Airborne; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() != PlayerState::Airborne; }, 2));
+    Bar* b = Player()->HeldBar();
+    ASSERT_NE(b, nullptr) << "at x " << Player()->Com().x;
+    EXPECT_FALSE(b->Rb);
+    EXPECT_NEAR(b->GetObject()->Position().x, 27.5f, 1e-4f);
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusSecondTrapezeTest,
+                         ::testing::Values(10.72f, 10.80f, 10.88f));
+
+class CircusFixedBarTest : public AthleteScenario, public ::testing::WithParamInterface<float> {};
+
+// Caught from the second trapeze and pumped twice (arch forward, tuck back, arch forward), the
+// fixed bar's swing lets go on the way up into a back somersault that lands on the finish,
+// let go a little early or late.
+TEST_P(CircusFixedBarTest, APumpedSwingCarriesTheAthleteOntoTheFinish) {
+    const float release = GetParam();
+    Track(6);
+    Start();
+    char script[512];
+    std::snprintf(script, sizeof script,
+                  "2.40 hold grab\n2.82 press tuck\n4.20 release grab\n7.30 press tuck\n"
+                  "8.48 hold grab\n10.76 release grab\n10.96 hold grab\n11.50 hold arch\n"
+                  "11.98 release arch\n11.99 hold tuck\n13.28 release tuck\n13.29 hold arch\n"
+                  "%.2f release grab\n%.2f release arch\n",
+                  release, release + 0.3f);
+    Play(script);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Bar* held = Player()->HeldBar();
+            return held && !held->Rb;
+        },
+        12))
+        << "no catch of the fixed bar; at x " << Player()->Com().x;
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() == PlayerState::Airborne; }, 4));
+    ASSERT_TRUE(RunUntil([&] { return Player()->State() != PlayerState::Airborne; }, 2));
+    ASSERT_EQ(Player()->State(), PlayerState::Standing) << "at x " << Player()->Com().x;
+    ASSERT_TRUE(Player()->StandingOn());
+    EXPECT_EQ(Player()->StandingOn()->Kind, SurfaceKind::Finish);
+    EXPECT_GT(Player()->Com().x, 30.5f);
+    EXPECT_LT(Player()->Com().x, 33.5f);
+    EXPECT_EQ(Tricks, (std::vector<std::string>{"Звёздочка", "Сальто назад"}));
+    EXPECT_EQ(Player()->Respawns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circus, CircusFixedBarTest, ::testing::Values(13.92f, 14.00f, 14.08f));
 
 }  // namespace
 }  // namespace tw

@@ -579,7 +579,7 @@ TEST_F(LevelBuilderTest, FixedBarsStandWhereTheLayoutPutsThem) {
         {2, {{{26.2f, 6.4f, 0}, -1, "#B98A5A"}}},
         {4, {{{25.6f, 7, 0}, 0, "#9FD4FF"}}},
         {5, {{{19.8f, 8.2f, 0}, 0, "#D9A520"}}},
-        {6, {{{26.5f, 8.2f, 0}, 0.8f, "#E8B64A"}}},
+        {6, {{{27.5f, 8.2f, 0}, 0.8f, "#E8B64A"}}},
         {7, {{{15.6f, 7.5f, 0}, 4.5f, nullptr}, {{29.8f, 8.6f, 0}, 5.6f, nullptr}}},
         {8, {{{22, 8, 0}, 6.5f, nullptr}}},
     };
@@ -638,7 +638,7 @@ TEST_F(LevelBuilderTest, MoversAndTrapezesFollowTheirLayoutsMotion) {
           {{23.6f, 2.6f, 0}, {0, 1, 0}, 2.6f, 1, Gfx::Hex("#D9A520")},
           {{28.6f, 3.2f, 0}, {1.3f, 0, 0}, 3.6f, 2, Gfx::Hex("#D9A520")}},
          {}},
-        {6, {}, {{{4.6f, 11.5f, 0}, 4.8f, 30, 3.2f, 0}, {{21, 12.5f, 0}, 4.8f, 35, 3.6f, 1}}},
+        {6, {}, {{{4.6f, 11.5f, 0}, 4.8f, 30, 4.0f, 0}, {{21, 12.5f, 0}, 4.8f, 35, 3.6f, 1}}},
         {7, {{{23.5f, 1.6f, 0}, {0, 0.9f, 0}, 3, 0, Gfx::Hex("#FF6B8A")}}, {}},
         {8, {{{17.5f, 1, 0}, {1.2f, 0, 0}, 4, 0, LevelBuilder::Metal}}, {}},  // thruster nozzles
     };
