@@ -15,6 +15,8 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -26,6 +28,10 @@ constexpr std::string_view EndTag = "end ";
 constexpr size_t MaxSalvagedKey = 4096;
 // ... and gives up on a file after checking this many bytes (a hostile file cannot hang us).
 constexpr size_t SalvageBudget = size_t{64} << 20;
+// Damaged copies kept aside for inspection: the newest few, none larger than a real store
+// could ever be.
+constexpr int KeptDamagedCopies = 3;
+constexpr uintmax_t MaxKeptDamagedBytes = uintmax_t{1} << 20;
 
 struct Store {
     bool loaded = false;
@@ -38,8 +44,11 @@ struct Store {
     // The damaged file is still under its own name (moving it aside failed at load).
     bool asidePending = false;
     // The text of the good file now under the store's name: the next write copies it to the
-    // previous generation first. Empty when there is none (fresh, damaged).
+    // previous generation first. Empty when there is none, and for the whole session after a
+    // damaged or restored load, so that only a file that loaded cleanly ever replaces it.
     std::string goodText;
+    // This session's writes may rotate into the previous generation.
+    bool rotate = true;
     // Something the player should know about saving was said already (until a write works).
     bool warned = false;
 };
@@ -103,28 +112,96 @@ bool ParseNumber(std::string_view text, T& out, int base = 10) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The "<UTC time>[-n]" after a damaged copy's prefix as numbers to order by; false for any
+// other name.
+bool AsideOrder(std::string_view name, std::string_view prefix, std::pair<uint64_t, int>& out) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    // YYYYMMDD-HHMMSS
+    if (name.size() < 15 || name[8] != '-') return false;
+    uint64_t date = 0, time = 0;
+    if (!ParseNumber(name.substr(0, 8), date) || !ParseNumber(name.substr(9, 6), time))
+        return false;
+    int n = 1;
+    name.remove_prefix(15);
+    if (!name.empty() && (name[0] != '-' || !ParseNumber(name.substr(1), n))) return false;
+    out = {date * 1000000 + time, n};
+    return true;
+}
+
+std::string DamagedPrefix(const std::string& path) {
+    return std::filesystem::path(path).filename().string() + ".damaged-";
+}
+
+// The damaged copies beside the store, oldest first.
+std::vector<std::pair<std::pair<uint64_t, int>, std::filesystem::path>> DamagedCopies(
+    const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string prefix = DamagedPrefix(path);
+    std::vector<std::pair<std::pair<uint64_t, int>, fs::path>> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(path).parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::pair<uint64_t, int> order;
+        if (AsideOrder(it->path().filename().string(), prefix, order))
+            copies.emplace_back(order, it->path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// A new name for a damaged copy, ordered after every copy there is.
 std::string AsideName(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string base = path + ".damaged-" + stamp;
-    std::string name = base;
+    const std::string base = path + ".damaged-" + stamp;
+    std::pair<uint64_t, int> order;
+    AsideOrder(DamagedPrefix(path) + stamp, DamagedPrefix(path), order);
+    int n = 1;
+    for (const auto& copy : DamagedCopies(path))
+        if (copy.first.first == order.first) n = std::max(n, copy.first.second + 1);
+    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
-        name = base + "-" + std::to_string(n);
+    while (std::filesystem::exists(std::filesystem::symlink_status(name, ec)))
+        name = base + "-" + std::to_string(++n);
     return name;
 }
 
-// Moves the damaged file out of the way so that no later write can replace it.
+// Keeps the damaged copies beside the store within bounds: a copy too large to be a store
+// goes at once, and only the newest few stay.
+void PruneDamaged(Store& s) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!s.keptAside.empty()) {
+        auto st = fs::symlink_status(s.keptAside, ec);
+        if (!ec && st.type() == fs::file_type::regular &&
+            fs::file_size(s.keptAside, ec) > MaxKeptDamagedBytes && !ec) {
+            if (fs::remove(s.keptAside, ec)) s.keptAside.clear();
+        }
+    }
+    const auto copies = DamagedCopies(s.path);
+    for (size_t i = 0; i + KeptDamagedCopies < copies.size(); ++i) {
+        std::error_code rm;
+        fs::remove_all(copies[i].second, rm);
+    }
+}
+
+// Keeps the damaged file for inspection so that no later write can replace it. A second name
+// for it is made first, so the store's own name holds the damaged file until a repaired one
+// replaces it whole: a kill in between loses nothing. Where links cannot be made, it is moved.
 bool KeepAside(Store& s) {
     std::string name = AsideName(s.path);
-    std::error_code ec;
-    std::filesystem::rename(s.path, name, ec);
-    if (ec) return false;
+    if (::link(s.path.c_str(), name.c_str()) != 0) {
+        std::error_code ec;
+        std::filesystem::rename(s.path, name, ec);
+        if (ec) return false;
+    }
     s.keptAside = name;
     s.asidePending = false;
+    PruneDamaged(s);
     return true;
 }
 
@@ -152,6 +229,29 @@ void ProbeFolder(Store& s) {
     ::unlink(probe.c_str());
 }
 
+// Writes the store whole. The good file it replaces becomes the previous generation first
+// (should that fail, the older previous one stays: still a good file).
+bool Write(Store& s) {
+    // Never write over a damaged file that is still under the store's name.
+    if (s.asidePending && !KeepAside(s)) {
+        WarnCannotSave(s, "the damaged " + std::string(Prefs::FileName) + " cannot be moved aside");
+        return false;
+    }
+    std::string text = Prefs::Serialize(s.values);
+    std::string error;
+    if (!s.goodText.empty() && s.goodText != text) WriteFileAtomic(PreviousPath(s), s.goodText);
+    if (!WriteFileAtomic(s.path, text, &error)) {
+        WarnCannotSave(s, error);
+        return false;
+    }
+    // A session that began from a damaged or restored store leaves the previous generation
+    // as it found it: that is the last file that loaded cleanly.
+    if (s.rotate) s.goodText = std::move(text);
+    s.dirty = false;
+    s.warned = false;
+    return true;
+}
+
 void Load() {
     Store& s = S();
     if (s.loaded) return;
@@ -170,28 +270,46 @@ void Load() {
         s.goodText = std::move(text);
         return;
     }
+    // The previous generation, or what checks out of it should it be damaged too.
+    std::string prevText;
+    std::map<std::string, int32_t> previous;
+    if (ReadFile(PreviousPath(s), prevText) && !Prefs::Parse(prevText, previous))
+        Prefs::Salvage(prevText, previous);
     if (!read) {
         std::error_code ec;
         auto st = std::filesystem::symlink_status(s.path, ec);
-        if (st.type() == std::filesystem::file_type::not_found) return;  // fresh install
+        if (st.type() == std::filesystem::file_type::not_found) {
+            // No store, but a previous generation: the store was lost (deleted, or a damaged
+            // one moved aside by a session that ended before it could write). Start from it.
+            if (!previous.empty()) {
+                s.values = std::move(previous);
+                s.load = Prefs::LoadResult::Restored;
+                s.recovery.FromPrevious = static_cast<int>(s.values.size());
+                s.rotate = false;
+                s.dirty = true;
+                Log(Prefs::FileName + std::string(" is missing; restored ") +
+                    std::to_string(s.recovery.FromPrevious) + " entries from the previous save");
+                Write(s);
+            }
+            return;  // a fresh install
+        }
     }
     // Damaged or unreadable: keep what checks out, fill the rest from the previous
-    // generation, keep the old file for inspection, and make sure the next flush puts a good
-    // file in its place.
+    // generation, keep the old file for inspection, and put a good file in its place at once.
     s.load = Prefs::LoadResult::Damaged;
     s.dirty = true;
+    s.rotate = false;
     if (read) s.recovery.FromDamaged = Prefs::Salvage(text, s.values);
-    std::string prevText;
-    std::map<std::string, int32_t> previous;
-    if (ReadFile(PreviousPath(s), prevText) && Prefs::Parse(prevText, previous)) {
-        for (auto& [key, value] : previous)
-            if (s.values.emplace(key, value).second) ++s.recovery.FromPrevious;
-    }
+    for (auto& [key, value] : previous)
+        if (s.values.emplace(key, value).second) ++s.recovery.FromPrevious;
     s.asidePending = !KeepAside(s);
-    Log(Prefs::FileName + std::string(read ? " is damaged" : " cannot be read: " + error) +
-        "; kept " + (s.asidePending ? "in place" : "aside as " + s.keptAside) + "; recovered " +
-        std::to_string(s.recovery.FromDamaged) + " entries from it and " +
+    const std::string kept = s.asidePending        ? "kept in place"
+                             : s.keptAside.empty() ? "not kept (larger than any store)"
+                                                   : "kept aside as " + s.keptAside;
+    Log(Prefs::FileName + std::string(read ? " is damaged" : " cannot be read: " + error) + "; " +
+        kept + "; recovered " + std::to_string(s.recovery.FromDamaged) + " entries from it and " +
         std::to_string(s.recovery.FromPrevious) + " from the previous save");
+    if (!s.asidePending) Write(s);
 }
 
 }  // namespace
@@ -374,25 +492,7 @@ void Prefs::DeleteKey(const std::string& key) {
 bool Prefs::Flush() {
     Load();
     Store& s = S();
-    if (!s.dirty) return true;
-    // Never write over a damaged file that is still under the store's name.
-    if (s.asidePending && !KeepAside(s)) {
-        WarnCannotSave(s, "the damaged " + std::string(FileName) + " cannot be moved aside");
-        return false;
-    }
-    std::string text = Serialize(s.values);
-    std::string error;
-    // The good file about to be replaced becomes the previous generation. Should that fail,
-    // the older previous one stays: still a good file.
-    if (!s.goodText.empty() && s.goodText != text) WriteFileAtomic(PreviousPath(s), s.goodText);
-    if (!WriteFileAtomic(s.path, text, &error)) {
-        WarnCannotSave(s, error);
-        return false;
-    }
-    s.goodText = std::move(text);
-    s.dirty = false;
-    s.warned = false;
-    return true;
+    return !s.dirty || Write(s);
 }
 
 void Prefs::Reload() {

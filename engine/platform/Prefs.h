@@ -12,10 +12,12 @@
 // first version (no per-line checks) are still read.
 //
 // Before each write the last good file is copied to "<file>.prev", so a good generation is
-// always beside the current one. A current file that is damaged (bad header, torn, wrong
-// checksum, empty) or cannot be read is moved aside to "<file>.damaged-<UTC time>" for
-// inspection, never overwritten; every entry of it whose line still checks out is kept, and
-// the entries it lost come from the previous generation. The next Flush writes a good file.
+// always beside the current one; it is only ever replaced by a file that loaded cleanly. A
+// current file that is damaged (bad header, torn, wrong checksum, empty) or cannot be read is
+// kept aside as "<file>.damaged-<UTC time>" for inspection (the newest three, none over
+// 1 MiB), never overwritten; every entry of it whose line still checks out is kept, the
+// entries it lost come from the previous generation, and the result is written at once. A
+// missing file with a previous generation beside it starts from that generation.
 //
 // Whatever the store cannot do is said once on stderr (or LogStream) with "[Prefs] ": a folder
 // where nothing can be saved, a failed write, a damaged file and what was recovered of it. The
@@ -38,16 +40,17 @@ public:
     static inline std::ostream* LogStream = &std::cerr;
 
     enum class LoadResult {
-        Missing,  // no file yet (fresh install)
-        Good,     // the file was read
-        Damaged,  // damaged or unreadable: kept aside, what checks out recovered
+        Missing,   // no file yet (fresh install)
+        Good,      // the file was read
+        Damaged,   // damaged or unreadable: kept aside, what checks out recovered
+        Restored,  // missing, read from the previous generation
     };
 
-    /// What a damaged load recovered.
+    /// What a damaged or restored load recovered.
     struct Recovery {
         /// Entries of the damaged file whose lines checked out.
         int FromDamaged = 0;
-        /// Entries it lost that the previous generation supplied.
+        /// Entries the previous generation supplied (all of them for a restored load).
         int FromPrevious = 0;
     };
 
@@ -69,9 +72,10 @@ public:
     static LoadResult LastLoad();
     /// The file the store reads and writes (loads it if needed).
     static const std::string& FilePath();
-    /// Where a damaged file was moved; empty when none was (or it could not be moved yet).
+    /// Where a damaged file was kept; empty when none was (it could not be moved yet, or it was
+    /// too large to keep).
     static const std::string& KeptAside();
-    /// What the last load recovered (zeros unless it was Damaged).
+    /// What the last load recovered (zeros unless it was Damaged or Restored).
     static Recovery Recovered();
 
     /// The file text of a set of values.

@@ -365,6 +365,125 @@ TEST_F(PrefsTest, PreviousGenerationFillsInWhatADamagedFileLost) {
     EXPECT_EQ(Prefs::GetInt("c"), 3);
 }
 
+// Two saved generations: {a 1, b 2, c 3} beside as the previous one, {a 1, b 2, c 30, d 4}
+// the current.
+class PrefsGenerations : public PrefsTest {
+protected:
+    void SetUp() override {
+        Prefs::SetInt("a", 1);
+        Prefs::SetInt("b", 2);
+        Prefs::SetInt("c", 3);
+        ASSERT_TRUE(Prefs::Flush());
+        first = Contents(PrefsPath());
+        Prefs::SetInt("c", 30);
+        Prefs::SetInt("d", 4);
+        ASSERT_TRUE(Prefs::Flush());
+        second = Contents(PrefsPath());
+        ASSERT_EQ(Contents(PreviousPath()), first);
+    }
+    static std::string PreviousPath() { return PrefsPath() + Prefs::PreviousSuffix; }
+    std::string first, second;
+};
+
+TEST_F(PrefsGenerations, AMissingStoreStartsFromThePreviousGeneration) {
+    // A store deleted, or moved aside by a start that ended before it wrote: the generation
+    // before is what is left, whole or itself torn.
+    const struct {
+        const char* name;
+        bool tornPrevious;
+        std::map<std::string, int32_t> values;
+    } cases[] = {
+        {"previous intact", false, {{"a", 1}, {"b", 2}, {"c", 3}}},
+        {"previous torn", true, {{"a", 1}, {"b", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(PrefsPath());
+        const std::string prev = c.tornPrevious ? first.substr(0, first.find("c=3")) : first;
+        std::ofstream(PreviousPath(), std::ios::binary | std::ios::trunc) << prev;
+        std::ostringstream log;
+        Prefs::LogStream = &log;
+        Prefs::Reload();
+        EXPECT_EQ(Prefs::LastLoad(), Load::Restored);
+        for (const char* key : {"a", "b", "c", "d"}) {
+            auto it = c.values.find(key);
+            EXPECT_EQ(Prefs::GetInt(key, -1), it == c.values.end() ? -1 : it->second) << key;
+        }
+        EXPECT_EQ(log.str(), "[Prefs] prefs.txt is missing; restored " +
+                                 std::to_string(c.values.size()) +
+                                 " entries from the previous save\n");
+        Prefs::LogStream = &std::cerr;
+        // On disk at once, before anything saves; the generation before stays as it was.
+        EXPECT_EQ(Contents(PrefsPath()), Prefs::Serialize(c.values));
+        Prefs::SetInt("e", 5);
+        ASSERT_TRUE(Prefs::Flush());
+        Prefs::SetInt("e", 6);
+        ASSERT_TRUE(Prefs::Flush());
+        EXPECT_EQ(Contents(PreviousPath()), prev);
+        Prefs::Reload();
+        EXPECT_EQ(Prefs::LastLoad(), Load::Good);
+        EXPECT_EQ(Prefs::GetInt("b"), 2);
+        EXPECT_EQ(Prefs::GetInt("e"), 6);
+    }
+}
+
+TEST_F(PrefsGenerations, ADamagedStartNeverReplacesThePreviousGeneration) {
+    WriteRaw(second.substr(0, second.find("c=30") + 2));
+    Prefs::Reload();
+    ASSERT_EQ(Prefs::LastLoad(), Load::Damaged);
+    // The repair is on disk before anything saves.
+    std::map<std::string, int32_t> onDisk;
+    ASSERT_TRUE(Prefs::Parse(Contents(PrefsPath()), onDisk));
+    EXPECT_EQ(onDisk, (std::map<std::string, int32_t>{{"a", 1}, {"b", 2}, {"c", 3}}));
+    // However often this session saves, the generation before is the last clean load's.
+    for (int v = 10; v < 13; ++v) {
+        Prefs::SetInt("e", v);
+        ASSERT_TRUE(Prefs::Flush());
+        EXPECT_EQ(Contents(PreviousPath()), first);
+    }
+    // The repaired file loads cleanly at the next start and becomes a generation in turn.
+    Prefs::Reload();
+    ASSERT_EQ(Prefs::LastLoad(), Load::Good);
+    const std::string repaired = Contents(PrefsPath());
+    Prefs::SetInt("e", 20);
+    ASSERT_TRUE(Prefs::Flush());
+    EXPECT_EQ(Contents(PreviousPath()), repaired);
+}
+
+TEST_F(PrefsTest, DamagedCopiesAreKeptWithinBounds) {
+    Prefs::LogStream = nullptr;
+    std::vector<std::string> kept;
+    for (int n = 0; n < 6; ++n) {
+        WriteRaw("damage " + std::to_string(n));
+        Prefs::Reload();
+        ASSERT_EQ(Prefs::LastLoad(), Load::Damaged);
+        kept.push_back(Prefs::KeptAside());
+    }
+    // The newest three, whatever their names sort like.
+    for (size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(fs::exists(kept[n]), n >= 3) << kept[n];
+    EXPECT_EQ(Contents(kept.back()), "damage 5");
+
+    // A file larger than any store is read for what checks out but not kept.
+    std::ostringstream log;
+    Prefs::LogStream = &log;
+    WriteRaw(Prefs::Serialize({{"big", 1}}) + std::string(size_t{2} << 20, 'x'));
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Damaged);
+    EXPECT_EQ(Prefs::GetInt("big"), 1);
+    EXPECT_TRUE(Prefs::KeptAside().empty());
+    EXPECT_EQ(log.str(),
+              "[Prefs] prefs.txt is damaged; not kept (larger than any store); recovered 1 "
+              "entries from it and 0 from the previous save\n");
+    Prefs::LogStream = &std::cerr;
+    EXPECT_LT(fs::file_size(PrefsPath()), 100u);
+    size_t copies = 0;
+    for (const auto& entry : fs::directory_iterator(data.Dir())) {
+        copies += entry.path().filename().string().starts_with("prefs.txt.damaged-");
+        EXPECT_LT(entry.file_size(), 100u) << entry.path();
+    }
+    EXPECT_EQ(copies, 3u);
+}
+
 TEST_F(PrefsTest, LeftoverTemporariesAreCleanedAtTheNextStart) {
     Prefs::SetInt("k", 1);
     ASSERT_TRUE(Prefs::Flush());

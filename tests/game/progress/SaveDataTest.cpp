@@ -230,7 +230,8 @@ protected:
         SaveData::Record(6, 3100, 3);
         currentText = Text(Prefs::FilePath());
         ASSERT_TRUE(Prefs::Parse(currentText, current));
-        ASSERT_TRUE(Prefs::Parse(Text(Prefs::FilePath() + Prefs::PreviousSuffix), previous));
+        previousText = Text(Prefs::FilePath() + Prefs::PreviousSuffix);
+        ASSERT_TRUE(Prefs::Parse(previousText, previous));
         ASSERT_FALSE(previous.contains("tw_best_6"));
         ASSERT_NE(previous.at("tw_unlocked"), current.at("tw_unlocked"));
         ASSERT_GT(current.size(), 20u);
@@ -253,32 +254,51 @@ protected:
         }
         return spans;
     }
-    // Loads the damaged text as the next start would and checks every entry.
+    // Loads the damaged text as the next start would and checks every entry; then a start
+    // that saves nothing (the menu opened and quit) and one that saves must still find them.
     void Check(const std::string& damaged, const std::function<bool(size_t, size_t)>& hit) {
         std::ofstream(Prefs::FilePath(), std::ios::binary | std::ios::trunc) << damaged;
         Prefs::Reload();
         ASSERT_EQ(Prefs::LastLoad(),
                   damaged == currentText ? Prefs::LoadResult::Good : Prefs::LoadResult::Damaged);
-        for (const auto& [key, span] : Spans()) {
-            SCOPED_TRACE(key);
-            if (!hit(span.first, span.second)) {
-                ASSERT_EQ(Prefs::GetInt(key, INT_MIN), current.at(key));
-            } else if (auto it = previous.find(key); it != previous.end()) {
-                ASSERT_EQ(Prefs::GetInt(key, INT_MIN), it->second) << "from the generation before";
-            } else {
-                ASSERT_FALSE(Prefs::HasKey(key));
+        const std::string aside = Prefs::KeptAside();
+        for (const char* start : {"damaged", "quit at once", "saved a setting"}) {
+            SCOPED_TRACE(start);
+            if (start[0] == 's') {
+                SaveData::SetShadows(false);
+                Prefs::Reload();
+            } else if (start[0] == 'q') {
+                Prefs::Reload();
+                ASSERT_EQ(Prefs::LastLoad(), Prefs::LoadResult::Good);
             }
+            for (const auto& [key, span] : Spans()) {
+                SCOPED_TRACE(key);
+                if (!hit(span.first, span.second)) {
+                    ASSERT_EQ(Prefs::GetInt(key, INT_MIN), current.at(key));
+                } else if (auto it = previous.find(key); it != previous.end()) {
+                    ASSERT_EQ(Prefs::GetInt(key, INT_MIN), it->second)
+                        << "from the generation before";
+                } else {
+                    ASSERT_FALSE(Prefs::HasKey(key));
+                }
+            }
+            // The game reads it as usual.
+            EXPECT_GE(SaveData::Unlocked(), 1);
+            EXPECT_GE(SaveData::TotalStars(), 0);
         }
-        // The game reads it as usual.
-        EXPECT_GE(SaveData::Unlocked(), 1);
-        EXPECT_GE(SaveData::TotalStars(), 0);
-        // Put the damaged copy and the repaired file out of the way for the next round.
-        if (!Prefs::KeptAside().empty()) fs::remove(Prefs::KeptAside());
+        // Put the damaged copy, the repaired file and its generation out of the way for the
+        // next round.
+        if (!aside.empty()) fs::remove(aside);
         fs::remove(Prefs::FilePath());
+        const std::string prev = Prefs::FilePath() + Prefs::PreviousSuffix;
+        if (previousText.empty())
+            fs::remove(prev);
+        else
+            std::ofstream(prev, std::ios::binary | std::ios::trunc) << previousText;
     }
 
     Values previous, current;
-    std::string currentText;
+    std::string currentText, previousText;
 };
 
 TEST_F(SaveDamage, TruncationAtEveryByteLosesOnlyTheCutEntries) {
@@ -313,6 +333,7 @@ TEST_F(SaveDamage, RandomByteFlipsLoseOnlyTheEntriesTheyHit) {
 TEST_F(SaveDamage, WithoutThePreviousGenerationTheIntactEntriesStillSurvive) {
     fs::remove(Prefs::FilePath() + Prefs::PreviousSuffix);
     previous.clear();
+    previousText.clear();
     const size_t cut = currentText.size() / 2;
     Check(currentText.substr(0, cut), [cut](size_t, size_t end) { return end > cut; });
 }
