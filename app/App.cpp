@@ -174,6 +174,8 @@ public:
     /// One frame of the run; false once it is over. The desktop loop and the browser's frame
     /// callback both call it.
     bool Frame();
+    /// Ends the run after this frame.
+    void Quit() { quit = true; }
     /// The screenshot, report, replay and statistics the options asked for; the exit code.
     int Finish();
     bool FixedFrames() const { return o.fixedDt.has_value(); }
@@ -247,8 +249,6 @@ std::optional<int> Run::Start() {
             pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
         };
-    // Back on the menu leaves the game.
-    GameManager::QuitHook = [this] { quit = true; };
     last = Clock::now();
     return std::nullopt;
 }
@@ -323,10 +323,14 @@ int RunLoop(const Options& o) {
     auto run = std::make_unique<Run>(o);
     if (std::optional<int> failed = run->Start()) return *failed;
 #ifdef __EMSCRIPTEN__
+    // A page is not quit: Back on the menu stays there, and the frames go on.
+    GameManager::QuitHook = [] {};
     // The browser paces frames and this never returns: the run lives as long as the page.
     WebMainLoop([r = run.release()] { return r->Frame(); });
     return 0;
 #else
+    // Back on the menu leaves the game, as on a phone.
+    GameManager::QuitHook = [r = run.get()] { r->Quit(); };
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
     while (run->Frame()) {

@@ -66,7 +66,13 @@ void CameraFollow::LateUpdate() {
 void CameraFollow::ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
                               float dt) {
     const Vec3 target = focus + ReplayOffsets[((angle % 4) + 4) % 4];
-    pos = SmoothDamp(pos, target, vel, ReplaySmoothTime, dt);
+    const Vec3 next = SmoothDamp(pos, target, vel, ReplaySmoothTime, dt);
+    // A broken focus holds the camera still; the velocity it broke must not outlive it and
+    // throw the next framing (the run's, after the replay) off too.
+    if (Finite(next) && Finite(vel))
+        pos = next;
+    else
+        vel = Vec3(0.0f);
     const Vec3 look = focus - pos;
     if (glm::dot(look, look) > 1e-8f)
         rot = Slerp(rot, LookRotation(glm::normalize(look), Vec3(0, 1, 0)),
@@ -81,7 +87,6 @@ void CameraFollow::FollowReplay(const Replay& r, float dt) {
     Camera* c = Cam();
     float fov = c ? c->FieldOfView : BaseFov;
     ReplayStep(pos, rot, fov, vel, r.Focus(), r.Angle, dt);
-    // A broken focus must not lose the camera for good.
     if (!Finite(pos)) return;
     o->SetPositionAndRotation(pos, rot);
     if (c) c->FieldOfView = fov;

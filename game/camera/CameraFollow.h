@@ -70,8 +70,9 @@ public:
         Vec3(-3.0f, -1.6f, -4.5f)};
 
     /// One frame of the replay framing: smooths pos toward focus + the angle's offset, turns
-    /// rot to look at focus and eases fov toward ReplayFov. Shared with the replay's export,
-    /// which frames its pictures the same way.
+    /// rot to look at focus and eases fov toward ReplayFov. A focus that is not finite leaves
+    /// pos where it was and zeroes vel. Shared with the replay's export, which frames its
+    /// pictures the same way.
     static void ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
                            float dt);
 

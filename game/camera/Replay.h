@@ -46,6 +46,8 @@ public:
         /// BoneCount() positions and rotations.
         const Vec3* Pos = nullptr;
         const Quat* Rot = nullptr;
+        /// Per bone, 1 when it had a visual; an absent bone's pose is zero.
+        const uint8_t* Present = nullptr;
     };
 
     /// Seconds of game time kept.
@@ -109,8 +111,11 @@ public:
 
     /// The pose at recorded game time t (clamped into the ring): interpolated bone i into
     /// pos[i], rot[i] for i below n; the torso-based focus; the trail flag. False when fewer
-    /// than two samples exist.
-    bool PoseAt(double t, int n, Vec3* pos, Quat* rot, Vec3& focusOut, bool& trail) const;
+    /// than two samples exist. A bone absent from one of the two samples takes the other's
+    /// pose; one absent from both is left as it is in pos and rot. present[i] (when given)
+    /// tells which bones got a pose. Without a recorded torso the focus stays as it is.
+    bool PoseAt(double t, int n, Vec3* pos, Quat* rot, Vec3& focusOut, bool& trail,
+                uint8_t* present = nullptr) const;
 
     /// Takes over every sample of `from` (playback state and settings stay); reuses this
     /// ring's memory when the bone counts agree.
@@ -135,7 +140,8 @@ private:
     std::vector<uint8_t> trails;
     std::vector<Vec3> positions;  // slot-major: slot * bones + bone
     std::vector<Quat> rotations;
-    int sized = 0;  // bone count the arrays are sized for
+    std::vector<uint8_t> present;  // as positions: the bone had a visual
+    int sized = 0;                 // bone count the arrays are sized for
     int head = 0;
     int count = 0;
     int bones = 0;
@@ -150,6 +156,9 @@ private:
     Figure* target = nullptr;
     std::vector<Vec3> posePos;
     std::vector<Quat> poseRot;
+    std::vector<uint8_t> posePresent;
+    /// Bones of the target this playback hid (absent when recorded); shown again at End.
+    std::vector<uint8_t> hidden;
 };
 
 }  // namespace tw

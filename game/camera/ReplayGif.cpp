@@ -40,6 +40,7 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     taken = 0;
     angle = r.Angle;
     camVel = Vec3(0.0f);
+    focus = Vec3(0.0f);
     capturing = true;
     if (!pipeline) {
         pipeline = std::make_unique<RenderPipeline>();
@@ -71,15 +72,24 @@ bool ReplayGif::Capture(std::string& error) {
     }
     pos.resize(n);
     rot.resize(n);
-    Vec3 focus;
+    present.resize(n);
+    wasShown.assign(n, 0);
     bool trail = false;
     const double t = start + static_cast<double>(taken) / Fps;
-    if (!clip->PoseAt(t, n, pos.data(), rot.data(), focus, trail)) {
+    if (!clip->PoseAt(t, n, pos.data(), rot.data(), focus, trail, present.data())) {
         error = "the replay went away while saving";
         return false;
     }
-    for (int i = 0; i < n; ++i)
-        if (Object* o = figure->BoneVis(i)) o->SetPositionAndRotation(pos[i], rot[i]);
+    for (int i = 0; i < n; ++i) {
+        Object* o = figure->BoneVis(i);
+        if (!o) continue;
+        if (present[i]) {
+            o->SetPositionAndRotation(pos[i], rot[i]);
+        } else if (o->ActiveSelf()) {
+            o->SetActive(false);
+            wasShown[i] = 1;
+        }
+    }
 
     if (taken == 0) {
         // The first picture starts framed, then the camera follows as the replay's does.
@@ -100,6 +110,8 @@ bool ReplayGif::Capture(std::string& error) {
     figure->HideTrails(true);
     pipeline->Render(*GetObject()->GetScene(), *frame);
     figure->HideTrails(false);
+    for (int i = 0; i < n; ++i)
+        if (Object* o = wasShown[i] ? figure->BoneVis(i) : nullptr) o->SetActive(true);
     co->SetPositionAndRotation(keepPos, keepRot);
     cam->FieldOfView = keepFov;
     // The replay on screen shows its own moment again; a live figure follows its bodies

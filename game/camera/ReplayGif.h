@@ -66,8 +66,11 @@ private:
     Vec3 camPos{0.0f}, camVel{0.0f};
     Quat camRot{1, 0, 0, 0};
     float camFov = 40.0f;
+    // The picture's pose; bones recorded absent are hidden for it (wasShown to undo that).
+    Vec3 focus{0.0f};
     std::vector<Vec3> pos;
     std::vector<Quat> rot;
+    std::vector<uint8_t> present, wasShown;
 };
 
 }  // namespace tw

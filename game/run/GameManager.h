@@ -129,7 +129,8 @@ public:
     void SaveReplayGif() override;
     /// Results last shown: their stars; -1 before any.
     int LastStars() const { return lastStars; }
-    /// Asked when Back is pressed on the menu: a phone quits there, and so does the desktop.
+    /// Asked when Back is pressed on the menu: a phone quits there, and so does the desktop;
+    /// the browser's ignores it (a page is not quit).
     static inline std::function<void()> QuitHook;
 
     // --- replay and tutorial (GameManagerReplay.cpp) ---

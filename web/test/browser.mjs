@@ -341,13 +341,17 @@ const tap = async (page, x, y) => {
   await touch(page, "touchEnd", []);
 };
 
-step("the menu: a tap on ИГРАТЬ starts a track; two fingers hold the tuck control", async () => {
+step("the menu: Back keeps the page; a tap on ИГРАТЬ starts a track; two fingers hold tuck", async () => {
   await page.close();
   page = await newPage();
   await open(page, "", { ...desktop, hasTouch: true });
   const p = await until(page, "frames in the menu", (p) => p.frames >= 3, 20000);
   check(p.state === 0, `game state ${p.state}, not Menu`);
   looksLikeTrack(await shot(page, "menu-1280x720.png"), "menu at 1280x720");
+  // Back on the menu quits a desktop game, but a page is not quit: it keeps drawing.
+  await page.keyboard.press("Escape");
+  const back = await until(page, "no new frames after Back on the menu", (q) => q.frames >= p.frames + 30, 10000);
+  check(back.state === 0, `Back on the menu left it for game state ${back.state}`);
   // ИГРАТЬ: the first button of the menu's panel (reference layout, 1080 units high).
   await tap(page, 288, 247);
   const run = await until(page, "ИГРАТЬ started no track", (p) => p.state === 2, 10000);

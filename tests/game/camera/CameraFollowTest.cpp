@@ -9,7 +9,10 @@
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Object.h"
+#include "game/athlete/PlayerVisual.h"
 #include "game/camera/CameraFollow.h"
+#include "game/camera/Replay.h"
+#include "game/run/VisualFigure.h"
 #include "tests/support/PhysicsFixture.h"
 
 namespace tw {
@@ -218,6 +221,50 @@ TEST_F(CameraFollowTest, ReplayModeWithoutAPlayerKeepsThePlayFraming) {
     EXPECT_NEAR(Fov(), 45 + 2 - 12 * Dt, 1e-4f);
     Frames(119);
     ExpectNear(Pos(), Vec3(11.2f, 1.1f, -12), 0.01f);
+}
+
+TEST_F(CameraFollowTest, ABrokenReplayDoesNotLoseTheCameraForTheNextRun) {
+    const std::pair<const char*, Vec3> cases[] = {
+        {"torso NaN", Vec3(NaN, 2, 0)},
+        {"torso infinite", Vec3(Infinity, 2, 0)},
+    };
+    for (const auto& [name, torso] : cases) {
+        SCOPED_TRACE(name);
+        Scene& scene = loop.GetScene();
+        // A figure whose recorded torso is broken, played back through the real replay.
+        Object* root = scene.Create("Athlete");
+        PlayerVisual* visual = root->Add<PlayerVisual>();
+        for (auto id : {PlayerVisual::PartId::Pelvis, PlayerVisual::PartId::Torso})
+            visual->AddBone(id, nullptr, -1, 0, nullptr);
+        visual->BoneVis(1)->SetPosition(torso);
+        VisualFigure figure;
+        figure.Set(visual);
+        Replay* replay = root->Add<Replay>();
+        for (int i = 0; i < 30; ++i) {
+            Time::GameTime += Replay::SampleStep;
+            replay->Record(figure);
+        }
+        replay->Begin(&figure);
+        ASSERT_TRUE(replay->Playing());
+
+        target = AthleteAt(Vec3(5, 2, 0));
+        follow->Snap();
+        const Vec3 held = Pos();
+        follow->ReplaySource = replay;
+        follow->ReplayMode = true;
+        Frames(30);
+        EXPECT_EQ(Pos(), held) << "the replay camera holds still on a broken focus";
+
+        // Back in play the camera follows the athlete again.
+        replay->End();
+        follow->ReplayMode = false;
+        target = AthleteAt(Vec3(8, 2, 0));
+        Frames(1);
+        EXPECT_TRUE(std::isfinite(Pos().x) && std::isfinite(Pos().y) && std::isfinite(Pos().z));
+        Frames(119);
+        ExpectNear(Pos(), Vec3(9.2f, 3.1f, -12), 0.01f);
+        scene.DestroyImmediate(root);
+    }
 }
 
 // Position and field of view, frame by frame, of a camera catching up with a torso 20 m away

@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 
+#include "engine/Loop.h"
 #include "engine/particles/TrailRenderer.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Time.h"
@@ -310,6 +311,68 @@ TEST_F(ReplayScenario, EachAnglePutsTheCameraAtItsOffsetLookingAtTheFocus) {
     Manager().StopReplay();
     Step();
     EXPECT_NEAR(Cam()->FieldOfView, CameraFollow::BaseFov, 1e-4f);
+}
+
+// A bone whose visual is gone is recorded as absent: playback on a whole figure (one rebuilt
+// since) hides that bone rather than posing it from whatever the ring slot held before.
+TEST(ReplayRecording, ABoneWithoutAVisualIsAbsentNeverAnOlderPose) {
+    Loop loop;
+    Scene& scene = loop.GetScene();
+    // Pelvis, torso and head without bodies: the test places the bones itself.
+    auto makeVisual = [&](const char* name) {
+        PlayerVisual* v = scene.Create(name)->Add<PlayerVisual>();
+        for (int i = 0; i < 3; ++i)
+            v->AddBone(static_cast<PlayerVisual::PartId>(i), nullptr, -1, 0, nullptr);
+        return v;
+    };
+    PlayerVisual* first = makeVisual("First");
+    VisualFigure figure;
+    figure.Set(first);
+    Replay* replay = scene.Create("Replay")->Add<Replay>();
+    auto record = [&](int samples, Vec3 at) {
+        for (int b = 0; b < 3; ++b)
+            if (Object* o = figure.BoneVis(b)) o->SetPosition(at + Vec3(0, 0.5f * b, 0));
+        for (int i = 0; i < samples; ++i) {
+            Time::GameTime += Replay::SampleStep;
+            replay->Record(figure);
+        }
+    };
+    // An earlier track leaves every slot of the ring holding the head far away.
+    const Vec3 far(100, 0, 0);
+    record(Replay::Capacity, far);
+    replay->Clear();
+    // Then the head's visual is gone while the rest is recorded here.
+    scene.DestroyImmediate(first->BoneVis(2));
+    ASSERT_EQ(figure.BoneVis(2), nullptr);
+    record(30, Vec3(0));
+    ASSERT_TRUE(replay->CanPlay());
+
+    PlayerVisual* second = makeVisual("Second");
+    figure.Set(second);
+    Object* head = second->BoneVis(2);
+    const Vec3 headAt(-5, 0, 0);
+    head->SetPosition(headAt);
+    replay->Begin(&figure);
+    ASSERT_TRUE(replay->Playing());
+    for (float dt : {0.0f, 0.3f, 0.4f}) {
+        replay->Play(dt);
+        EXPECT_EQ(second->BoneVis(1)->Position(), Vec3(0, 0.5f, 0));
+        EXPECT_FALSE(head->ActiveInHierarchy()) << "a bone absent when recorded is not drawn";
+        EXPECT_EQ(head->Position(), headAt) << "and not moved to an older recording's pose";
+        EXPECT_EQ(replay->Focus(), Vec3(0, 0.5f + Replay::FocusLift, 0));
+    }
+    replay->End();
+    EXPECT_TRUE(head->ActiveInHierarchy()) << "the figure is whole again after the replay";
+
+    // The export reads the same poses: it is told which bones have none.
+    Vec3 pos[3]{Vec3(0.0f), Vec3(0.0f), headAt}, focus(0.0f);
+    Quat rot[3];
+    uint8_t present[3]{};
+    bool trail = true;
+    ASSERT_TRUE(replay->PoseAt(replay->At(5).T, 3, pos, rot, focus, trail, present));
+    EXPECT_EQ(std::vector<uint8_t>(present, present + 3), (std::vector<uint8_t>{1, 1, 0}));
+    EXPECT_EQ(pos[1], Vec3(0, 0.5f, 0));
+    EXPECT_EQ(pos[2], headAt);
 }
 
 TEST(ReplayTables, SpeedsAndAnglesCycle) {
