@@ -50,6 +50,10 @@ void Text::SetBestFit(bool on, int minSize, int maxSize) {
     if (c) layoutDirty = dirty = true;
 }
 
+void Text::SetEllipsis(bool on) {
+    if (Change(settings.Ellipsis, on)) layoutDirty = dirty = true;
+}
+
 bool Text::NeedsRepopulate() const {
     return layoutGeneration != UIAtlas::Shared().Generation() && !text.empty();
 }

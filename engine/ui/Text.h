@@ -41,6 +41,11 @@ public:
     bool BestFit() const { return settings.BestFit; }
     /// Shrinks the size (between min and max) until the text fits its rectangle.
     void SetBestFit(bool on, int minSize, int maxSize);
+    bool Ellipsis() const { return settings.Ellipsis; }
+    /// What does not fit the rectangle (even at the best fit's smallest size) is cut, the cut
+    /// marked "…": the text never runs out of its rectangle, but for a first line taller than
+    /// it.
+    void SetEllipsis(bool on);
 
     /// The last layout (glyph positions relative to the element's pivot, lines, used size).
     const TextLayoutResult& Layout() const { return layout; }

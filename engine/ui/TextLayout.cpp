@@ -318,6 +318,63 @@ bool LayoutSized(const TextSettings& s, const UIRect& rect, TextLayoutResult& ou
     return LayoutOnce(s, static_cast<float>(best), rect, out);
 }
 
+bool Within(const TextLayoutResult& r, const UIRect& rect) {
+    return r.Size.y <= rect.Height + 0.5f && r.Size.x <= rect.Width + 0.5f;
+}
+
+// Keeps the lines that fit the rectangle's height (at least the first) and ends the last of
+// them with "…", shortened until it fits the width; laid out again at the size chosen.
+bool Ellipsize(const TextSettings& s, const UIRect& rect, TextLayoutResult& out) {
+    if (out.Lines.empty() || out.chars.empty()) return true;
+    const float size = out.FontSize;
+    const float ps = s.PixelScale > 0 ? s.PixelScale : 1;
+    size_t keep = 0;
+    for (float h = 0; keep < out.Lines.size(); ++keep) {
+        h += out.Lines[keep].Height;
+        if (h > rect.Height + 0.5f) break;
+    }
+    keep = std::max<size_t>(keep, 1);
+    // A single line taller than the rectangle loses nothing by a cut.
+    if (keep == out.Lines.size() && out.Size.x <= rect.Width + 0.5f) return true;
+    const TextLine last = out.Lines[keep - 1];
+    auto& chars = out.chars;
+    const int end = last.FirstChar + last.CharCount;
+
+    StyledChar dots = chars[static_cast<size_t>(std::max(0, end - 1))];
+    dots.Codepoint = 0x2026;
+    int px = std::max(1, static_cast<int>(std::lround(dots.Size * size / s.FontSize * ps)));
+    float k;
+    const Glyph* g = Raster(*s.font, dots.Codepoint, px, dots.Bold, k);
+    if (!g) return false;
+    // As much of the last line as leaves room for the dots, without trailing spaces.
+    const float room = rect.Width * ps - std::round(g->Advance * k);
+    int cut = last.FirstChar;
+    for (float w = 0; cut < end; ++cut) {
+        w += out.advance[static_cast<size_t>(cut)];
+        if (w > room + 0.01f) break;
+    }
+    chars.resize(static_cast<size_t>(cut));
+    for (;;) {
+        while (!chars.empty() && IsSpace(chars.back().Codepoint)) chars.pop_back();
+        chars.push_back(dots);
+        if (!LayoutOnce(s, size, rect, out)) return false;
+        // Wrapping may still carry the last word, dots and all, to a line of its own.
+        bool fits = out.Lines.size() <= keep && (s.Wrap || out.Size.x <= rect.Width + 0.5f);
+        if (fits || chars.size() <= 1) return true;
+        chars.pop_back();
+        chars.pop_back();
+    }
+}
+
+// The whole layout of text: parsed, sized and, when asked, cut to the rectangle.
+bool LayoutFitted(std::string_view text, const TextSettings& s, const UIRect& rect,
+                  TextLayoutResult& out) {
+    ParseRichText(text, s.RichText, s.FontSize, s.Style == FontStyle::Bold, out.chars);
+    if (!LayoutSized(s, rect, out)) return false;
+    if (s.Ellipsis && !Within(out, rect)) return Ellipsize(s, rect, out);
+    return true;
+}
+
 }  // namespace
 
 void LayoutText(std::string_view text, const TextSettings& s, const UIRect& rect,
@@ -329,10 +386,9 @@ void LayoutText(std::string_view text, const TextSettings& s, const UIRect& rect
     out.BrokeWord = false;
     out.chars.clear();
     if (!s.font || !s.font->HasFace() || text.empty() || !(s.FontSize > 0)) return;
-    ParseRichText(text, s.RichText, s.FontSize, s.Style == FontStyle::Bold, out.chars);
-    if (LayoutSized(s, rect, out)) return;
+    if (LayoutFitted(text, s, rect, out)) return;
     UIAtlas::Shared().DropGlyphs();
-    if (!LayoutSized(s, rect, out)) {
+    if (!LayoutFitted(text, s, rect, out)) {
         out.Glyphs.clear();  // a single text larger than the whole atlas
     }
 }

@@ -2,8 +2,9 @@
 // Text to positioned glyphs: UTF-8 decoding (a bad byte reads as U+FFFD), the rich-text tags
 // <color=#RRGGBB>, <color=#RRGGBBAA>, <b>, <size=N> and their closing tags (anything else,
 // and a closing tag with nothing open, is shown as written), wrapping at spaces (a word wider
-// than the line breaks between letters), the nine alignments and best-fit shrinking. Lines
-// that do not fit vertically are kept (no clipping).
+// than the line breaks between letters), the nine alignments, best-fit shrinking and, when
+// asked, a cut marked "…" where the text leaves the rectangle. Otherwise lines that do not
+// fit vertically are kept (no clipping).
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ struct TextSettings {
     bool Wrap = true;
     bool BestFit = false;
     int MinSize = 10, MaxSize = 40;
+    /// Text that still does not fit the rectangle (after best fit) is cut after the lines
+    /// that do (at least one) and ends in "…" within the width.
+    bool Ellipsis = false;
     /// Screen pixels per reference unit: glyphs rasterise at FontSize × PixelScale.
     float PixelScale = 1;
 };

@@ -103,6 +103,25 @@ std::string Number(int v) {
     return std::to_string(v);
 }
 
+// One key's values taken into [lo, hi]: how many, and the first as "name was" and "now".
+struct Tally {
+    std::string key, range;
+    size_t count = 0;
+    std::string first, now;
+
+    Tally(std::string k, std::string r) : key(std::move(k)), range(std::move(r)) {}
+    // name() is asked only for the first value out of range: most values build no text.
+    template <typename T, typename Name>
+    void Take(const Name& name, T& v, T lo, T hi) {
+        if (!(v > 0) || (v >= lo && v <= hi)) return;
+        T was = v;
+        v = v < lo ? lo : hi;
+        if (count++ > 0) return;
+        first = name() + " " + Number(was);
+        now = Number(v);
+    }
+};
+
 // Why a prepared document cannot apply at all, as its log line; none when it can.
 std::optional<std::string> Refusal(const RemoteConfig::Prepared& doc) {
     switch (doc.Outcome) {
@@ -138,28 +157,45 @@ RemoteConfig::Prepared RemoteConfig::Prepared::From(std::string_view json) {
     Prepared p;
     p.Outcome = RemoteConfigData::FromJson(json, p.Doc, p.Error);
     p.Blank = json.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (p.Outcome == RemoteConfigData::Outcome::Mapped) p.Clamped = Clamp(p.Doc);
     return p;
 }
 
 std::vector<std::string> RemoteConfig::Clamp(RemoteConfigData& doc) {
+    auto range = [](auto lo, auto hi) { return Number(lo) + ".." + Number(hi); };
     std::vector<std::string> lines;
-    auto clamp = [&](const std::string& name, auto& v, auto lo, auto hi) {
-        if (!(v > 0) || (v >= lo && v <= hi)) return;
-        auto was = v;
-        v = v < lo ? lo : hi;
-        lines.push_back(name + " " + Number(was) + " вне " + Number(lo) + ".." + Number(hi) +
-                        ": взято " + Number(v));
+    auto report = [&](const Tally& t) {
+        if (t.count == 1) lines.push_back(t.first + " вне " + t.range + ": взято " + t.now);
+        // A document may repeat a key in thousands of entries: one line for all of them.
+        if (t.count > 1)
+            lines.push_back(t.key + " вне " + t.range + ", значений: " + std::to_string(t.count) +
+                            "; первое " + t.first + ": взято " + t.now);
     };
-    clamp("gravity", doc.gravity, GravityRange.Min, GravityRange.Max);
-    clamp("spinMul", doc.spinMul, MulRange.Min, MulRange.Max);
-    clamp("bounceMul", doc.bounceMul, MulRange.Min, MulRange.Max);
-    clamp("driftMul", doc.driftMul, MulRange.Min, MulRange.Max);
+    auto top = [&](const char* name, float& v, Range r) {
+        Tally t{name, range(r.Min, r.Max)};
+        t.Take([name] { return std::string(name); }, v, r.Min, r.Max);
+        report(t);
+    };
+    top("gravity", doc.gravity, GravityRange);
+    top("spinMul", doc.spinMul, MulRange);
+    top("bounceMul", doc.bounceMul, MulRange);
+    top("driftMul", doc.driftMul, MulRange);
+
+    const std::string stars = range(1, MaxStarScore);
+    Tally star2{"maps[].star2", stars}, star3{"maps[].star3", stars},
+        scale{"maps[].gravityScale", range(GravityScaleRange.Min, GravityScaleRange.Max)};
     for (MapOverride& m : doc.maps) {
-        const std::string at = "maps[" + std::to_string(m.index) + "].";
-        clamp(at + "star2", m.star2, 1, MaxStarScore);
-        clamp(at + "star3", m.star3, 1, MaxStarScore);
-        clamp(at + "gravityScale", m.gravityScale, GravityScaleRange.Min, GravityScaleRange.Max);
+        const auto at = [&m](const char* key) {
+            return [&m, key] { return "maps[" + std::to_string(m.index) + "]." + key; };
+        };
+        star2.Take(at("star2"), m.star2, 1, MaxStarScore);
+        star3.Take(at("star3"), m.star3, 1, MaxStarScore);
+        scale.Take(at("gravityScale"), m.gravityScale, GravityScaleRange.Min,
+                   GravityScaleRange.Max);
     }
+    report(star2);
+    report(star3);
+    report(scale);
     return lines;
 }
 
@@ -172,7 +208,7 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
         Log(*why);
         return false;
     }
-    for (const std::string& line : Clamp(doc.Doc)) Log(line);
+    for (const std::string& line : doc.Clamped) Log(line);
     const auto& defaults = Defaults();
     current = std::move(doc.Doc);
     Gravity::Base = BaseGravity();
@@ -229,11 +265,7 @@ void RemoteConfig::ApplyCache() {
     }
     Prepared doc = Prepared::From(text);
     std::optional<std::string> why = Refusal(doc);
-    if (!why) {
-        RemoteConfigData probe = doc.Doc;
-        std::vector<std::string> out = Clamp(probe);
-        if (!out.empty()) why = out.front();
-    }
+    if (!why && !doc.Clamped.empty()) why = doc.Clamped.front();
     if (why) {
         // Never applied, and gone so that the next start does not trip over it again.
         bool removed = std::filesystem::remove(path, ec);
@@ -257,8 +289,7 @@ void RemoteConfig::OnFetched(const HttpResult& result, Prepared doc) {
         return;
     }
     // Only a document that applies as it stands is kept for later starts.
-    RemoteConfigData probe = doc.Doc;
-    bool inRange = Clamp(probe).empty();
+    const bool inRange = doc.Clamped.empty();
     if (Apply(std::move(doc), true) && inRange) WriteFileAtomic(CachePath(), result.Body);
 }
 

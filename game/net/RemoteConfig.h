@@ -56,8 +56,8 @@ public:
     static constexpr Range GravityScaleRange{0.1f, 3.0f};
     static constexpr int MaxStarScore = 10'000'000;
 
-    /// A document read and mapped: the costly part of applying, safe on any thread (the fetch
-    /// does it on its worker).
+    /// A document read, mapped and clamped: the costly part of applying, safe on any thread
+    /// (the fetch does it on its worker), so that applying is only assignments.
     struct Prepared {
         RemoteConfigData::Outcome Outcome = RemoteConfigData::Outcome::Nothing;
         RemoteConfigData Doc;
@@ -65,15 +65,18 @@ public:
         std::string Error;
         /// Nothing to map because the text is empty or white space (else: not an object).
         bool Blank = true;
+        /// Clamp's lines for Doc (already clamped); empty when it was within range.
+        std::vector<std::string> Clamped;
         static Prepared From(std::string_view json);
     };
 
-    /// Brings every positive number of doc into its range; one line per value changed
-    /// ("gravity 3e+38 вне 1..40: взято 40"). Empty when the document was within range.
+    /// Brings every positive number of doc into its range. One line per key with a value
+    /// changed: for a single value "gravity 3e+38 вне 1..40: взято 40", for a key of the maps
+    /// entries with several the count and the first of them. Empty when within range.
     static std::vector<std::string> Clamp(RemoteConfigData& doc);
 
     /// Maps and applies a document. Not JSON, empty, or not an object: a warning, false, and
-    /// nothing changes. Otherwise out-of-range numbers are clamped (each logged), the document
+    /// nothing changes. Otherwise out-of-range numbers are clamped (logged), the document
     /// becomes Current, tuning and the catalogue records are reset to the built-in values and
     /// the document's overrides laid over them, the application is logged and Applied raised.
     static bool Apply(std::string_view json, bool fromNetwork);

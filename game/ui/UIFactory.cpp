@@ -162,6 +162,14 @@ Image* UIFactory::Img(std::string name, Object* parent, Color c, const std::shar
     return img;
 }
 
+std::string UIFactory::Capped(std::string_view text, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++chars > maxChars)
+            return std::string(text.substr(0, i)) + "…";
+    return std::string(text);
+}
+
 Text* UIFactory::Label(Object* parent, std::string s, float size, Color c, TextAnchor anchor,
                        FontStyle style) {
     RectTransform* rt = Rect("Text", parent);

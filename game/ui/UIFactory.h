@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -65,6 +66,15 @@ public:
                        FontStyle style = FontStyle::Normal) {
         return Label(parent ? parent->GetObject() : nullptr, std::move(s), size, c, anchor, style);
     }
+
+    /// At most maxChars characters (UTF-8) of text, ended with "…" when cut: a remote text of
+    /// any length costs no more than a short one to lay out and draw.
+    static std::string Capped(std::string_view text, size_t maxChars);
+    /// How many characters of a remote text are shown: the news, the update notice and a
+    /// track's hint (a box of two or three lines), and a track's name (one or two). Well past
+    /// what fits; the label cuts the rest at its box's edge.
+    static constexpr size_t RemoteTextMaxCharacters = 240;
+    static constexpr size_t NameMaxCharacters = 80;
 
     static Outline* AddOutline(Graphic* g, Color c, float d);
     /// Black with the given alpha, straight down by d.

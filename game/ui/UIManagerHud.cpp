@@ -3,6 +3,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/ScoreSystem.h"
@@ -36,6 +37,7 @@ void UIManager::BuildHud() {
     mapNameText = UIFactory::Label(hud, "", 32, Color(1, 1, 1, 0.85f), TextAnchor::MiddleCenter,
                                    FontStyle::Bold);
     UIFactory::AddOutline(mapNameText, Color(0, 0, 0, 0.45f), 2);
+    mapNameText->SetEllipsis(true);
     UIFactory::Place(mapNameText->Rect(), Vec2(0.5f, 1), Vec2(0, -26), Vec2(700, 50));
 
     freeToggles = UIFactory::Rect("FreeToggles", hud);
@@ -77,8 +79,10 @@ void UIManager::BuildHud() {
     tutorialBox->GetObject()->SetActive(false);
 
     hintBg = UIFactory::Img("HintBg", hud, Color(0, 0, 0, 0.5f), UIFactory::Rounded());
+    hintBg->GetObject()->Add<RectMask>();
     UIFactory::Place(hintBg->Rect(), Vec2(0.5f, 0), Vec2(0, 30), Vec2(980, 150));
     hintText = UIFactory::Label(hintBg, "", 30, Ink, TextAnchor::MiddleCenter);
+    hintText->SetEllipsis(true);
     UIFactory::Stretch(hintText->Rect(), 24, 10, 24, 10);
 
     HoldControl(Ctl::Arch, "◄ ПРОГИБ", "назад · сальто назад", Vec2(1, 0), Vec2(-24, 588),
@@ -122,8 +126,9 @@ HoldButton* UIManager::Hold(Ctl c) const {
 void UIManager::ShowHud(const MapInfo& info) {
     HideAll();
     hud->GetObject()->SetActive(true);
-    mapNameText->SetText(info.Name);
-    hintText->SetText(info.Hint);
+    // A track's texts may come from the remote document: capped, and cut at their boxes.
+    mapNameText->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters));
+    hintText->SetText(UIFactory::Capped(info.Hint, UIFactory::RemoteTextMaxCharacters));
     hintTimer = 9;
     SetHintAlpha(1);
     freeToggles->GetObject()->SetActive(!info.IsTutorial);

@@ -33,18 +33,6 @@ Button* PlainButton(Image* img, std::function<void()> onClick) {
     return b;
 }
 
-// The news box holds two lines; a longer text is cut (at a character boundary) well past what
-// fits, so a remote text of any length costs no more than a short one to lay out and draw.
-constexpr size_t NewsMaxCharacters = 240;
-
-std::string NewsShown(const std::string& news) {
-    size_t chars = 0;
-    for (size_t i = 0; i < news.size(); ++i)
-        if ((static_cast<unsigned char>(news[i]) & 0xC0) != 0x80 && ++chars > NewsMaxCharacters)
-            return RemoteConfig::LineBreaks(news.substr(0, i)) + "…";
-    return RemoteConfig::LineBreaks(news);
-}
-
 }  // namespace
 
 void UIManager::BuildMenu() {
@@ -95,15 +83,18 @@ void UIManager::BuildMenu() {
         UIFactory::Label(news, "НОВОСТИ", 22, Lime, TextAnchor::UpperLeft, FontStyle::Bold);
     UIFactory::Place(newsTitle->Rect(), Vec2(0, 1), Vec2(22, -12), Vec2(300, 30));
     newsText = UIFactory::Label(news, "", 26, Ink, TextAnchor::UpperLeft);
+    newsText->SetEllipsis(true);
     UIFactory::Stretch(newsText->Rect(), 22, 10, 22, 42);
     newsBox->GetObject()->SetActive(false);
 
     Image* update = UIFactory::Img("Update", menu, Lime, UIFactory::Rounded(), true);
     updateBox = update->Rect();
+    update->GetObject()->Add<RectMask>();
     PlainButton(update, [this] { OpenUpdateLink(); });
     update->GetObject()->Add<Pulse>()->Amount = 0.025f;
     UIFactory::Place(updateBox, Vec2(1, 1), Vec2(-280, -30), Vec2(620, 84));
     updateText = UIFactory::Label(update, "", 28, Black, TextAnchor::MiddleCenter, FontStyle::Bold);
+    updateText->SetEllipsis(true);
     UIFactory::Stretch(updateText->Rect(), 16, 6, 16, 6);
     updateBox->GetObject()->SetActive(false);
 
@@ -145,12 +136,14 @@ void UIManager::RefreshMenu() {
 void UIManager::RefreshRemote() {
     const RemoteConfigData& c = RemoteConfig::Current();
     newsBox->GetObject()->SetActive(!c.news.empty());
-    newsText->SetText(NewsShown(c.news));
+    newsText->SetText(
+        RemoteConfig::LineBreaks(UIFactory::Capped(c.news, UIFactory::RemoteTextMaxCharacters)));
     const bool update = RemoteConfig::UpdateAvailable(AppVersion);
     updateBox->GetObject()->SetActive(update);
-    updateText->SetText(!c.updateMessage.empty()
-                            ? c.updateMessage
-                            : "Новая версия " + c.latestVersion + " — ОБНОВИТЬ");
+    const std::string& message = !c.updateMessage.empty()
+                                     ? c.updateMessage
+                                     : "Новая версия " + c.latestVersion + " — ОБНОВИТЬ";
+    updateText->SetText(UIFactory::Capped(message, UIFactory::RemoteTextMaxCharacters));
 }
 
 void UIManager::OpenUpdateLink() {
@@ -182,6 +175,8 @@ void UIManager::BuildCard(int i, bool open) {
     Image* card =
         UIFactory::Img("Card" + std::to_string(i), cardsRoot, Card, UIFactory::Rounded(), true);
     UIFactory::DropShadow(card, 8, 0.3f);
+    // Nothing of a remote name or colour tag reaches past the card.
+    card->GetObject()->Add<RectMask>();
     const int col = i % 5, row = i / 5;
     const float x0 = 0.01f + 0.198f * static_cast<float>(col);
     UIFactory::Frac(card->Rect(), Vec2(x0, row == 0 ? 0.52f : 0.0f),
@@ -210,9 +205,10 @@ void UIManager::BuildCard(int i, bool open) {
     if (!info.IsFree) UIFactory::AddOutline(number, Color(0, 0, 0, 0.3f), 3);
     UIFactory::Frac(number->Rect(), Vec2(0, 0.25f), Vec2(1, 1));
 
-    Text* name =
-        UIFactory::Label(card, info.Name, 34, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Text* name = UIFactory::Label(card, UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters),
+                                  34, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     name->SetBestFit(true, 20, 34);
+    name->SetEllipsis(true);
     UIFactory::Frac(name->Rect(), Vec2(0.05f, 0.31f), Vec2(0.95f, 0.44f));
 
     const int best = info.IsFree ? SaveData::FreeBest() : SaveData::Best(i);

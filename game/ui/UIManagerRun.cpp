@@ -60,6 +60,7 @@ void UIManager::BuildResults() {
     results = MakeScreen("Results");
     RectTransform* p = Panel(results, Vec2(1060, 880));
     resTitle = UIFactory::Label(p, "", 56, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    resTitle->SetEllipsis(true);
     UIFactory::Row(resTitle->Rect(), 30, 90, 40);
     RectTransform* stars = UIFactory::Rect("Stars", p);
     UIFactory::Row(stars, 125, 170, 250);
@@ -99,7 +100,7 @@ void UIManager::ShowResults(const MapInfo& info, int score, int stars, int best,
                             bool hasNext, int crashes, const std::string& bestTrick) {
     HideAll();
     results->GetObject()->SetActive(true);
-    resTitle->SetText(info.Name + " — пройдено!");
+    resTitle->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters) + " — пройдено!");
     resScore->SetText(std::to_string(score));
     resBest->SetText("Рекорд: " + std::to_string(best));
     resNewBest->GetObject()->SetActive(newBest);

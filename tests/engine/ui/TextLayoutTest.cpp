@@ -193,6 +193,55 @@ TEST_F(Layout, BestFitShrinksToTheLargestSizeThatFits) {
     EXPECT_EQ(r.FontSize, 20) << "nothing fits: the smallest size";
 }
 
+// A text cut to its rectangle: the lines that fit, the last one ending in "…" within the
+// width; a text that fits is left whole.
+TEST_F(Layout, EllipsisCutsWhatLeavesTheRectangleAndMarksTheCut) {
+    s.Ellipsis = true;
+    const float line = TheFont()->LineHeight(30);
+    const float narrow = Width("сальто назад") + 1;
+    struct Case {
+        const char* text;
+        bool wrap, bestFit;
+        UIRect rect;
+        std::vector<std::string> lines;  // empty: only the general checks
+    };
+    const Case cases[] = {
+        {"Луна", true, false, {0, 0, 400, 2 * line}, {"Луна"}},
+        {"Луна", true, false, {0, 0, 400, line / 4}, {"Луна"}},  // one line too tall: whole
+        {"1\n2\n3\n4\n5\n6", true, false, {0, 0, 400, 2.2f * line}, {"1", "2…"}},
+        {"сальто назад сальто вперёд прогнувшись", true, false, {0, 0, narrow, 2.2f * line}, {}},
+        {"сальто назад прогнувшись", false, false, {0, 0, narrow, 2 * line}, {}},
+        {"Оченьоченьоченьдлинноеназваниетрассыоченьдлинное", true, true, {0, 0, 320, 46}, {}},
+        {"<size=90>Ж</size>ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", false, false, {0, 0, 300, 2 * line}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.Wrap = c.wrap;
+        s.BestFit = c.bestFit;
+        s.MinSize = 20;
+        s.MaxSize = 30;
+        LayoutText(c.text, s, c.rect, r);
+        const std::vector<std::string> got = Lines(r);
+        ASSERT_FALSE(got.empty());
+        if (!c.lines.empty()) {
+            EXPECT_EQ(got, c.lines);
+        }
+        if (c.bestFit) {
+            EXPECT_EQ(r.FontSize, 20) << "cut only at the smallest size";
+        }
+        const bool cut = got.back().ends_with("…");
+        EXPECT_EQ(cut, std::string_view(c.text) != Plain(r.chars));
+        if (!cut) continue;
+        EXPECT_LE(r.Size.x, c.rect.Width + 0.5f);
+        // Only a first line taller than the rectangle may stand out of it.
+        EXPECT_LE(r.Size.y, std::max(c.rect.Height, r.Lines[0].Height) + 0.5f);
+        for (const LaidGlyph& g : r.Glyphs) EXPECT_LE(g.Max.x, c.rect.X + c.rect.Width + 0.5f);
+    }
+    s.Ellipsis = false;
+    LayoutText("1\n2\n3", s, {0, 0, 400, line}, r);
+    EXPECT_EQ(r.Lines.size(), 3u) << "without it nothing is cut";
+}
+
 TEST_F(Layout, EveryCharacterOfTheGameRendersThroughFallbackFaces) {
     const std::string all = "◄ ► ∞ · — « » → ← ↑ ↓ Ёё ЖЩЪ ✓";
     LayoutText(all, s, {0, 0, 2000, 100}, r);

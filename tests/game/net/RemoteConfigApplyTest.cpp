@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -334,8 +335,8 @@ TEST_F(RemoteConfigApply, NumbersOutOfRangeAreClampedAndLogged) {
               "[RemoteConfig] bounceMul 1e+30 вне 0.25..3: взято 3\n"
               "[RemoteConfig] driftMul 0.001 вне 0.25..3: взято 0.25\n"
               "[RemoteConfig] maps[2].star2 2000000000 вне 1..10000000: взято 10000000\n"
-              "[RemoteConfig] maps[2].gravityScale 1e+30 вне 0.1..3: взято 3\n"
-              "[RemoteConfig] maps[4].gravityScale 0.0001 вне 0.1..3: взято 0.1\n"
+              "[RemoteConfig] maps[].gravityScale вне 0.1..3, значений: 2; первое "
+              "maps[2].gravityScale 1e+30: взято 3\n"
               "[RemoteConfig] применён v0 (сервер)\n");
     EXPECT_EQ(RemoteConfig::BaseGravity(), 40.0f);
     EXPECT_EQ(Tuning::SpinMul, 3.0f);
@@ -352,6 +353,55 @@ TEST_F(RemoteConfigApply, NumbersOutOfRangeAreClampedAndLogged) {
                                     true));
     EXPECT_EQ(TakeLog(), "[RemoteConfig] применён v0 (сервер)\n");
     EXPECT_EQ(Tuning::DriftMul, 1.0f);
+}
+
+// A large document repeating the same bad numbers in every entry: one line per key with the
+// count, whether it comes from the server or, left by an older game, from the cache; every
+// value comes out clamped.
+TEST_F(RemoteConfigCache, ThousandsOfValuesOutOfRangeGiveOneLinePerKey) {
+    constexpr int Entries = 6000;
+    std::string json = R"({"configVersion": 3, "maps": [)";
+    for (int i = 0; i < Entries; ++i) {
+        // Every entry's star2 and gravityScale are out of range; star3 only in the first.
+        json += "{\"index\": " + std::to_string(i % 11) + R"(, "star2": 2000000000, "star3": )" +
+                (i == 0 ? "2000000000" : "4000") + R"(, "gravityScale": )" +
+                (i % 2 ? "50" : "0.0001") + "},";
+    }
+    json.back() = ']';
+    json += "}";
+    const std::string lines =
+        "maps[].star2 вне 1..10000000, значений: 6000; первое maps[0].star2 2000000000: "
+        "взято 10000000\n"
+        "[RemoteConfig] maps[0].star3 2000000000 вне 1..10000000: взято 10000000\n"
+        "[RemoteConfig] maps[].gravityScale вне 0.1..3, значений: 6000; первое "
+        "maps[0].gravityScale 0.0001: взято 0.1\n";
+
+    RemoteConfig::OnFetched(Fetched(json));
+    const std::string log = TakeLog();
+    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << "three keys and the application";
+    EXPECT_EQ(log, "[RemoteConfig] " + lines + "[RemoteConfig] применён v3 (сервер)\n");
+    const std::vector<MapOverride>& maps = RemoteConfig::Current().maps;
+    ASSERT_EQ(maps.size(), size_t{Entries});
+    for (int i = 0; i < Entries; ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(maps[i].star2, RemoteConfig::MaxStarScore);
+        EXPECT_EQ(maps[i].star3, i == 0 ? RemoteConfig::MaxStarScore : 4000);
+        EXPECT_EQ(maps[i].gravityScale, i % 2 ? RemoteConfig::GravityScaleRange.Max
+                                              : RemoteConfig::GravityScaleRange.Min);
+    }
+    EXPECT_EQ(MapInfo::All()[0].Star2, RemoteConfig::MaxStarScore);
+    EXPECT_EQ(MapInfo::All()[0].Star3, 4000) << "a later entry for the track wins";
+    EXPECT_EQ(MapInfo::All()[10].GravityScale, RemoteConfig::GravityScaleRange.Min);
+    EXPECT_FALSE(std::filesystem::exists(RemoteConfig::CachePath()));
+
+    // The same document in the cache: one line, and it is gone.
+    std::ofstream(RemoteConfig::CachePath()) << json;
+    RemoteConfig::Apply("{}", false);
+    TakeLog();
+    RemoteConfig::ApplyCache();
+    EXPECT_EQ(TakeLog(),
+              "[RemoteConfig] cache: " + lines.substr(0, lines.find('\n')) + "; удалён\n");
+    EXPECT_FALSE(std::filesystem::exists(RemoteConfig::CachePath()));
 }
 
 }  // namespace

@@ -9,15 +9,19 @@
 #include "app/Script.h"
 #include "engine/platform/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextLayout.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/SaveData.h"
 #include "game/run/GameManager.h"
 #include "game/ui/HoldButton.h"
+#include "game/ui/UIFactory.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/GameSession.h"
+#include "tests/support/TempDataDir.h"
 
 namespace tw {
 namespace {
@@ -242,6 +246,103 @@ TEST_F(ScreensFlow, HostileRemoteTextsLeaveTheMenuReadableAndOpenNothing) {
     ClickButton(s, "ИГРАТЬ");
     EXPECT_EQ(s.Game().State, GameState::Playing) << "the menu still works";
     UIManager::OpenUrlHook = nullptr;
+    RemoteConfig::Apply("{}", false);
+}
+
+// The laid-out glyphs of a label, in screen pixels.
+std::vector<UIRect> GlyphsOnScreen(const Text* t) {
+    std::vector<UIRect> out;
+    const RectTransform* rt = t->Rect();
+    for (const LaidGlyph& g : t->Layout().Glyphs) {
+        const Vec2 a = rt->LocalToScreen(g.Min), b = rt->LocalToScreen(g.Max);
+        out.push_back(
+            {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+    return out;
+}
+
+bool Inside(const UIRect& in, const UIRect& box) {
+    constexpr float slack = 1.5f;  // pixel snapping
+    return in.X >= box.X - slack && in.Y >= box.Y - slack &&
+           in.X + in.Width <= box.X + box.Width + slack &&
+           in.Y + in.Height <= box.Y + box.Height + slack;
+}
+
+// The active label under root whose text starts with prefix.
+Text* LabelStarting(const RectTransform* root, const std::string& prefix) {
+    std::vector<Text*> texts;
+    root->GetObject()->GetAllInChildren<Text>(texts, false);
+    for (Text* t : texts)
+        if (t->GetText().starts_with(prefix)) return t;
+    return nullptr;
+}
+
+std::string Repeated(const std::string& word, size_t chars) {
+    std::string s;
+    while (s.size() < chars) s += word;
+    return s;
+}
+
+// A cached document of 10,000-character texts: each shows at most its cap, ends in "…" and
+// stays inside its box, which clips; the name fits its card. At the two shapes of screen.
+TEST(RemoteTexts, LongTextsAreCappedAndKeptInTheirBoxes) {
+    const std::string name = Repeated("Очень длинное название ", 10000);
+    const std::string hint = Repeated("подсказка трассы\\n", 10000);
+    const std::string message = Repeated("ОБНОВИ ИГРУ ", 10000);
+    const std::string doc = R"({"latestVersion": "9.9", "apkUrl": "/tw.apk", "updateMessage": ")" +
+                            message + R"(", "maps": [{"index": 0, "name": ")" + name +
+                            R"(", "hint": ")" + hint + R"("}]})";
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1024, 768}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TempDataDir data;
+        std::ofstream(data.File("remote_config.json")) << doc;  // as a fetch left it
+        GameSession s(w, h, false, data.Dir());
+        ASSERT_EQ(MapInfo::All()[0].Name, name) << "the cache applied at start";
+        s.Frames(3);
+
+        // text, its cap, the box that holds it and clips it (null: its own rectangle).
+        auto check = [&](Text* t, size_t cap, const RectTransform* box, const char* what) {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(t);
+            std::vector<uint32_t> cps;
+            DecodeUtf8(t->GetText(), cps);
+            EXPECT_LE(cps.size(), cap + 1);
+            EXPECT_TRUE(t->GetText().ends_with("…"));
+            if (box) {
+                EXPECT_TRUE(box->GetObject()->Get<RectMask>()) << "the box clips";
+            }
+            const UIRect frame = (box ? box : t->Rect())->ScreenRect();
+            const std::vector<UIRect> glyphs = GlyphsOnScreen(t);
+            ASSERT_FALSE(glyphs.empty());
+            for (const UIRect& g : glyphs) ASSERT_TRUE(Inside(g, frame)) << "a glyph outside";
+        };
+
+        const RectTransform* menu = s.UI().Screen("Menu");
+        const RectTransform* update = GameSession::Find(menu, "Update");
+        ASSERT_TRUE(s.Visible(update));
+        check(LabelStarting(update, "ОБНОВИ"), UIFactory::RemoteTextMaxCharacters, update,
+              "update notice");
+
+        s.Game().GoToMapSelect();
+        s.Frames(3);
+        const RectTransform* card = GameSession::Find(s.UI().CardsRoot(), "Card0");
+        ASSERT_TRUE(card);
+        Text* cardName = LabelStarting(card, "Очень");
+        check(cardName, UIFactory::NameMaxCharacters, card, "card name");
+        for (const UIRect& g : GlyphsOnScreen(cardName))
+            EXPECT_TRUE(Inside(g, cardName->Rect()->ScreenRect())) << "the name keeps its line";
+
+        s.Game().StartMap(0);
+        s.Frames(3);
+        const RectTransform* hud = s.UI().Screen("HUD");
+        const RectTransform* hintBox = GameSession::Find(hud, "HintBg");
+        ASSERT_TRUE(s.Visible(hintBox));
+        check(LabelStarting(hintBox, "подсказка"), UIFactory::RemoteTextMaxCharacters, hintBox,
+              "hint");
+        check(LabelStarting(hud, "Очень"), UIFactory::NameMaxCharacters, nullptr, "HUD name");
+        s.Game().GoToMenu();
+    }
     RemoteConfig::Apply("{}", false);
 }
 
