@@ -59,6 +59,20 @@ public:
     };
     const std::vector<HitEntry>& HitCandidates() const { return hits; }
 
+    /// A graphic the last pass put on screen: screen pixels = offset + scale × its local
+    /// coordinates, its tint times the group alpha, and the clip it is drawn under.
+    struct Entry {
+        Graphic* graphic;
+        Vec2 scale, offset;
+        Color mul;
+        UIRect clip;
+        bool clipped;
+        uint64_t version;
+        bool operator==(const Entry&) const = default;
+    };
+    /// Every active graphic of the last pass, in draw order (the layout check reads it).
+    const std::vector<Entry>& Entries() const { return entries; }
+
     // Statistics for tests and benchmarks.
     int DrawCallsLastDraw() const { return drawCalls; }
     int BatchCount() const { return static_cast<int>(batches.size()); }
@@ -69,15 +83,6 @@ public:
     uint64_t Populates() const { return populates; }
 
 private:
-    struct Entry {
-        Graphic* graphic;
-        Vec2 scale, offset;
-        Color mul;
-        UIRect clip;
-        bool clipped;
-        uint64_t version;
-        bool operator==(const Entry&) const = default;
-    };
     struct Batch {
         std::shared_ptr<Texture2D> texture;
         UIRect clip;
