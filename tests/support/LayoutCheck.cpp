@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/scene/Object.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -52,11 +53,14 @@ std::string Quote(const Text* t) {
     return "«" + s + "»";
 }
 
-std::string Where(const Text* t) {
+std::string Where(const Object* o) {
     std::string path;
-    for (const Object* o = t->GetObject(); o; o = o->Parent())
-        path = path.empty() ? o->name : o->name + "/" + path;
+    for (; o; o = o->Parent()) path = path.empty() ? o->name : o->name + "/" + path;
     return path;
+}
+
+std::string Where(const Text* t) {
+    return Where(t->GetObject());
 }
 
 std::string Px(float v) {
@@ -83,6 +87,18 @@ bool Covers(const UIRect& r, const UIRect& screen) {
            r.YMax() >= screen.YMax() - 0.5f;
 }
 
+// Whether a dimmer of b's layer over the whole screen (a sibling of one of b's ancestors) is
+// drawn between the draw-list entries at first and at second (b's).
+bool DimmedBetween(size_t first, const Object* b, size_t second, const DrawList& list) {
+    for (size_t k = first + 1; k < second; ++k) {
+        const Drawn& d = list.drawn[k];
+        if (!d.image || d.alpha < 0.2f || !Covers(d.rect, list.screen)) continue;
+        for (const Object* o = b; o; o = o->Parent())
+            if (o->Parent() && o->Parent() == d.object->Parent()) return true;
+    }
+    return false;
+}
+
 // Whether the overlap of a (drawn first) and b is a dialog's doing: b lies on an opaque panel
 // of its own, which holds the overlapping glyphs, and a dimmer over the whole screen is drawn
 // between the two.
@@ -100,13 +116,17 @@ bool OnDialogOver(const Label& a, const Label& b, const DrawList& list) {
         for (const UIRect& gb : b.glyphs)
             if (Overlap(ga, gb, Touch) && !Overlap(UIRect::Intersect(ga, gb), area, -Touch))
                 return false;
-    // A dimmer of b's layer: a sibling of one of b's ancestors, between a and b.
-    for (size_t k = a.order + 1; k < b.order; ++k) {
-        const Drawn& d = list.drawn[k];
-        if (!d.image || d.alpha < 0.2f || !Covers(d.rect, list.screen)) continue;
-        for (const Object* o = b.text->GetObject(); o; o = o->Parent())
-            if (o->Parent() && o->Parent() == d.object->Parent()) return true;
-    }
+    return DimmedBetween(a.order, b.text->GetObject(), b.order, list);
+}
+
+std::string Name(const Object* button) {
+    const Text* t = button->GetInChildren<Text>();
+    return "«" + (t && !t->GetText().empty() ? t->GetText() : button->name) + "»";
+}
+
+bool Within(const Object* o, const Object* ancestor) {
+    for (; o; o = o->Parent())
+        if (o == ancestor) return true;
     return false;
 }
 
@@ -153,6 +173,27 @@ std::vector<LayoutProblem> CheckLayout(float minAlpha) {
                            Px(std::max(left, right)) + " px across, " + Px(std::max(below, above)) +
                            " px up or down"});
     }
+    // Two buttons on top of each other: a press may land on the wrong one, and the upper hides
+    // the lower's label. One on a dialog over a dimmed screen is the dialog's, as for labels.
+    std::vector<size_t> buttons;
+    for (size_t k = 0; k < list.drawn.size(); ++k) {
+        const Drawn& d = list.drawn[k];
+        if (d.image && d.alpha >= minAlpha && d.rect.Width > 0.5f && d.rect.Height > 0.5f &&
+            d.object->Get<Button>())
+            buttons.push_back(k);
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            const Drawn &a = list.drawn[buttons[i]], &b = list.drawn[buttons[j]];
+            if (!Overlap(a.rect, b.rect, Touch) || Within(b.object, a.object) ||
+                DimmedBetween(buttons[i], b.object, buttons[j], list))
+                continue;
+            out.push_back({"button " + Name(b.object) + " (" + Where(b.object) +
+                           ") is drawn over button " + Name(a.object) + " (" + Where(a.object) +
+                           ")"});
+        }
+    }
+
     for (size_t i = 0; i < labels.size(); ++i) {
         for (size_t j = i + 1; j < labels.size(); ++j) {
             const Label &a = labels[i], &b = labels[j];

@@ -1,7 +1,8 @@
 #pragma once
 // What a player could not read on the screen as the interface last laid it out: a label's
-// drawn glyphs outside its own box, a word broken between letters, and the glyphs of two
-// labels on top of each other (unless one is on a dialog's panel over the other). Reads
+// drawn glyphs outside its own box, a word broken between letters, the glyphs of two labels
+// on top of each other (unless one is on a dialog's panel over the other), and two buttons
+// on top of each other (unless a dialog's dimmer lies between them). Reads
 // the canvases' draw lists, so only what is really drawn counts (active, not faded out, not
 // clipped away), in screen pixels.
 #include <string>
