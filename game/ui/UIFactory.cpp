@@ -1,5 +1,6 @@
 #include "game/ui/UIFactory.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Scene.h"
@@ -185,6 +186,29 @@ Text* UIFactory::Label(Object* parent, std::string s, float size, Color c, TextA
     t->SetRichText(true);
     t->RaycastTarget = false;
     return t;
+}
+
+int UIFactory::SharedFit(const std::vector<Text*>& labels, int minSize, int maxSize,
+                         float pixelScale) {
+    int size = maxSize;
+    for (const Text* t : labels) {
+        TextSettings s;
+        s.font = t->GetFont().get();
+        s.FontSize = static_cast<float>(size);
+        s.Style = t->Style();
+        s.Alignment = t->Alignment();
+        s.RichText = t->RichText();
+        s.LineSpacing = t->LineSpacing();
+        s.Wrap = false;
+        s.BestFit = true;
+        s.MinSize = minSize;
+        s.MaxSize = size;
+        s.PixelScale = pixelScale;
+        TextLayoutResult r;
+        LayoutText(t->GetText(), s, t->Rect()->Rect(), r);
+        size = std::min(size, static_cast<int>(std::lround(r.FontSize)));
+    }
+    return std::max(size, minSize);
 }
 
 Outline* UIFactory::AddOutline(Graphic* g, Color c, float d) {

@@ -76,6 +76,12 @@ public:
     static constexpr size_t RemoteTextMaxCharacters = 240;
     static constexpr size_t NameMaxCharacters = 80;
 
+    /// The largest size from minSize to maxSize at which every label fits its box on one line,
+    /// laid out at pixelScale screen pixels per unit (minSize when one never fits); the labels
+    /// of one row of buttons read alike at it.
+    static int SharedFit(const std::vector<Text*>& labels, int minSize, int maxSize,
+                         float pixelScale);
+
     static Outline* AddOutline(Graphic* g, Color c, float d);
     /// Black with the given alpha, straight down by d.
     static Shadow* DropShadow(Graphic* g, float d, float alpha);

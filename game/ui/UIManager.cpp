@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/progress/Mission.h"
@@ -68,15 +69,17 @@ RectTransform* UIManager::MakeScreen(const std::string& name) {
 }
 
 RectTransform* UIManager::Panel(RectTransform* parent, Vec2 size) {
-    // Dialogs are drawn for a 16:9 screen; on a narrower one the whole dialog shrinks to fit
-    // (FitPanels) instead of running off the edges.
+    // The dimmer belongs to the screen, beside the dialog: it covers the whole window at every
+    // shape, while only the dialog shrinks to fit (FitPanels) a screen narrower than the 16:9
+    // one it is drawn for.
+    Image* dim = UIFactory::Img("Dim", parent, Dim, nullptr, true);
+    UIFactory::Stretch(dim->Rect(), -200, -200, -200, -200);
     RectTransform* fit = UIFactory::Rect("Fit", parent);
     UIFactory::Stretch(fit, 0, 0, 0, 0);
     fits.push_back({fit, size});
-    parent = fit;
-    Image* dim = UIFactory::Img("Dim", parent, Dim, nullptr, true);
-    UIFactory::Stretch(dim->Rect(), -200, -200, -200, -200);
-    Image* panel = UIFactory::Img("Panel", parent, Card, UIFactory::Rounded(), true);
+    // Opaque: nothing of the screen below shows through the dialog's text.
+    Image* panel =
+        UIFactory::Img("Panel", fit, Color(Card.r, Card.g, Card.b, 1), UIFactory::Rounded(), true);
     UIFactory::Place(panel->Rect(), Vec2(0.5f, 0.5f), Vec2(0, 0), size);
     panel->GetObject()->Add<PanelIn>();
     return panel->Rect();
@@ -197,11 +200,71 @@ void UIManager::FitPanels() {
         const float k = std::min({1.0f, (area.Width - 24) / size.x, (area.Height - 24) / size.y});
         if (std::abs(rt->Scale() - k) > 1e-4f) rt->SetScale(std::max(k, 0.1f));
     }
+    FitMenu(area.Width);
+    FitSkins(area.Width);
+    FitReplayButtons(area.Width);
+}
+
+void UIManager::FitSkins(float width) {
+    // Three columns of whole tiles: the card widens for them on a narrow screen, and only
+    // where even that cannot hold them do the tiles narrow.
+    constexpr float Tile = 220, Spacing = 16, Margins = 2 * 30, Columns = 3;
+    const float need = Columns * Tile + (Columns - 1) * Spacing + Margins;
+    const float left = 0.03f * width;
+    const float card = std::min(std::max(0.52f * width, need), width - 2 * left);
+    skinsCard->AnchorMax.x = (left + card) / width;
+    const float tile = std::min(Tile, (card - Margins - (Columns - 1) * Spacing) / Columns);
+    skinsGrid->CellSize = Vec2(std::max(tile, 60.0f), skinsGrid->CellSize.y);
+}
+
+void UIManager::FitMenu(float width) {
+    // The card takes its share of a wide screen; on a narrower one it keeps the width at which
+    // its buttons read, and the remote boxes go to the column beside it.
+    constexpr float MinCard = 600, Gap = 24, Edge = 30, MinColumn = 300;
+    const float left = 0.03f * width;
+    const float card = std::min(std::max(0.39f * width, MinCard), width - 2 * left);
+    menuCard->AnchorMax.x = (left + card) / width;
+    const float column = width - Edge - (left + card + Gap);
+    const bool beside = column >= MinColumn;
+    // The update box, left of the star pill where it clears the card, else low in the column
+    // above the news (the top of the screen is the toast's), tall enough for its message on
+    // three lines.
+    if (width - 280 - 620 >= left + card + Gap || !beside)
+        UIFactory::Place(updateBox, Vec2(1, 1), Vec2(-280, -30), Vec2(620, 84));
+    else
+        UIFactory::Place(updateBox, Vec2(1, 0), Vec2(-Edge, 210),
+                         Vec2(std::min(620.0f, column), 120));
+    const float news = width - Edge - 720 >= left + card + Gap || !beside ? 720 : column;
+    newsBox->SizeDelta = Vec2(news, 120);
+}
+
+void UIManager::FitReplayButtons(float width) {
+    // Two buttons from each end of the bottom bar; where the row does not fit, all four
+    // narrow alike instead of running into each other.
+    constexpr std::array<float, 4> widths{300, 340, 300, 320};
+    constexpr float Edge = 40, Gap = 20, Row = widths[0] + widths[1] + widths[2] + widths[3];
+    const float k = std::clamp((width - 2 * Edge - 3 * Gap) / Row, 0.2f, 1.0f);
+    const float w0 = k * widths[0], w1 = k * widths[1], w2 = k * widths[2], w3 = k * widths[3];
+    UIFactory::Place(replayButtons[0], Vec2(0, 0), Vec2(Edge, 22), Vec2(w0, 96));
+    UIFactory::Place(replayButtons[1], Vec2(0, 0), Vec2(Edge + w0 + Gap, 22), Vec2(w1, 96));
+    UIFactory::Place(replayButtons[2], Vec2(1, 0), Vec2(-(Edge + w3 + Gap), 22), Vec2(w2, 96));
+    UIFactory::Place(replayButtons[3], Vec2(1, 0), Vec2(-Edge, 22), Vec2(w3, 96));
 }
 
 void UIManager::Update() {
     const float dt = Time::UnscaledDeltaTime;
     FitPanels();
+    // The menu's small buttons read alike: all at the size the longest label fits.
+    if (menu && menu->GetObject()->ActiveInHierarchy()) {
+        const float scale = root->GetObject()->Get<Canvas>()->ScaleFactor();
+        const Vec3 key(scale, menuSmallRow[0]->Rect()->Rect().Width,
+                       menuSmallRow[0]->Rect()->Rect().Height);
+        if (key != menuRowFor) {
+            menuRowFor = key;
+            const int size = UIFactory::SharedFit(menuSmallRow, 16, 28, scale);
+            for (Text* t : menuSmallRow) t->SetBestFit(true, 16, size);
+        }
+    }
     // Hint fade: counts only while the HUD shows.
     if (hintTimer > 0 && hud && hud->GetObject()->ActiveSelf()) {
         hintTimer -= dt;

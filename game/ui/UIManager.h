@@ -18,6 +18,7 @@
 namespace tw {
 
 class Button;
+class GridLayoutGroup;
 class HoldButton;
 class Image;
 class Navigator;
@@ -94,7 +95,12 @@ private:
     RectTransform* Btn(const Component* parent, const std::string& label, Color bg, Color fg,
                        float size, std::function<void()> action);
     void HideAll();
+    /// Fits what a new safe-area size needs: the dialogs, the menu card and the replay's
+    /// buttons.
     void FitPanels();
+    void FitMenu(float width);
+    void FitReplayButtons(float width);
+    void FitSkins(float width);
     /// A label that must stay on one line: it shrinks down to minSize instead of wrapping.
     static void OneLine(Text* t, int minSize);
     /// Empties a rebuilt list (cards, skin tabs and tiles, task rows).
@@ -138,7 +144,9 @@ private:
     // menu and track select
     Text *menuStars = nullptr, *mapStars = nullptr, *skinStars = nullptr;
     Image *tasksBadge = nullptr, *tutorialBadge = nullptr;
-    RectTransform *newsBox = nullptr, *updateBox = nullptr;
+    RectTransform *newsBox = nullptr, *updateBox = nullptr, *menuCard = nullptr;
+    std::vector<Text*> menuSmallRow;  // labels of one row: one size
+    Vec3 menuRowFor{0.0f};            // the scale and box that size was found for
     Text *newsText = nullptr, *updateText = nullptr;
     RectTransform* cardsRoot = nullptr;
 
@@ -164,10 +172,13 @@ private:
     Button* resNext = nullptr;
     Text *replayAngle = nullptr, *replaySpeed = nullptr;
     RectTransform* replayFill = nullptr;
+    std::array<RectTransform*, 4> replayButtons{};
     Text* replaySaved = nullptr;
 
     // skins and tasks
     RectTransform *skinTabs = nullptr, *skinsContent = nullptr, *tasksContent = nullptr;
+    RectTransform* skinsCard = nullptr;
+    GridLayoutGroup* skinsGrid = nullptr;
     SkinSlot skinSlot = SkinSlot::Outfit;
 
     // toast and notice

@@ -40,12 +40,15 @@ void UIManager::BuildMenu() {
     Image* card = UIFactory::Img("Card", menu, Card, UIFactory::Rounded(), true);
     UIFactory::DropShadow(card, 10, 0.25f);
     UIFactory::Frac(card->Rect(), Vec2(0.03f, 0.05f), Vec2(0.42f, 0.95f));
+    menuCard = card->Rect();  // narrowed no further than its buttons read (FitMenu)
 
+    // On a narrow card the texts shrink rather than break over two lines.
     Text* logo = UIFactory::Label(card, "Tumble<color=#B0FC0D>wick</color>", 110, Ink,
                                   TextAnchor::MiddleCenter, FontStyle::Bold);
-    logo->SetBestFit(true, 60, 110);
+    OneLine(logo, 40);
     UIFactory::Row(logo->Rect(), 40, 140, 30);
     Text* sub = UIFactory::Label(card, "батутная акробатика", 36, Gray);
+    OneLine(sub, 22);
     UIFactory::Row(sub->Rect(), 186, 50, 30);
 
     RectTransform* play = Btn(card, "ИГРАТЬ", Lime, Black, 58, [this] { gm->Play(); });
@@ -71,6 +74,16 @@ void UIManager::BuildMenu() {
     UIFactory::Frac(helpBtn, Vec2(0.34f, 0), Vec2(0.66f, 1));
     RectTransform* setBtn = Btn(row, "НАСТРОЙКИ", Btn2, Ink, 28, [this] { ShowSettings(); });
     UIFactory::Frac(setBtn, Vec2(0.68f, 0), Vec2(1, 1));
+    for (RectTransform* b : {play, free, tasksBtn, skinsBtn, tut, helpBtn, setBtn}) {
+        Text* t = b->GetObject()->GetInChildren<Text>();
+        OneLine(t, static_cast<int>(t->FontSize() * 0.6f));
+    }
+    // The row's labels share the size its longest fits (Update), with little padding: the
+    // buttons are narrow.
+    for (RectTransform* b : {tut, helpBtn, setBtn}) {
+        menuSmallRow.push_back(b->GetObject()->GetInChildren<Text>());
+        UIFactory::Stretch(menuSmallRow.back()->Rect(), 6, 6, 6, 6);
+    }
 
     menuStars = StarsPill(menu, Vec2(1, 1), Vec2(-30, -30));
 
@@ -110,6 +123,8 @@ void UIManager::BuildMapSelect() {
     Text* title = UIFactory::Label(mapSelect, "ВЫБЕРИ ТРАССУ", 64, Ink, TextAnchor::MiddleCenter,
                                    FontStyle::Bold);
     UIFactory::AddOutline(title, Color(0, 0, 0, 0.35f), 3);
+    // Between the back button and the star pill there is one line's room on a narrow screen.
+    OneLine(title, 36);
     UIFactory::Row(title->Rect(), 36, 100, 330);
     RectTransform* back = Btn(mapSelect, "◄ НАЗАД", Btn2, Ink, 38, [this] { gm->GoToMenu(); });
     UIFactory::Place(back, Vec2(0, 1), Vec2(30, -30), Vec2(270, 94));
@@ -199,47 +214,53 @@ void UIManager::BuildCard(int i, bool open) {
     UIFactory::Frac(ground->Rect(), Vec2(0.06f, 0.08f), Vec2(0.94f, 0.22f));
     Image* tramp = UIFactory::Img("Tramp", head, info.IsFree ? Black : info.Accent);
     UIFactory::Frac(tramp->Rect(), Vec2(0.36f, 0.22f), Vec2(0.64f, 0.28f));
-    Text* number = UIFactory::Label(head, info.IsFree ? "∞" : std::to_string(i + 1), 92,
-                                    info.IsFree ? Black : Color(1, 1, 1, 1),
-                                    TextAnchor::MiddleCenter, FontStyle::Bold);
-    if (!info.IsFree) UIFactory::AddOutline(number, Color(0, 0, 0, 0.3f), 3);
-    UIFactory::Frac(number->Rect(), Vec2(0, 0.25f), Vec2(1, 1));
+    // A lock covers the whole card: what it covers is not drawn, so that its own texts are
+    // the only ones there (the head's colours still show the track through it).
+    if (open) {
+        Text* number = UIFactory::Label(head, info.IsFree ? "∞" : std::to_string(i + 1), 92,
+                                        info.IsFree ? Black : Color(1, 1, 1, 1),
+                                        TextAnchor::MiddleCenter, FontStyle::Bold);
+        if (!info.IsFree) UIFactory::AddOutline(number, Color(0, 0, 0, 0.3f), 3);
+        UIFactory::Frac(number->Rect(), Vec2(0, 0.25f), Vec2(1, 1));
 
-    Text* name = UIFactory::Label(card, UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters),
-                                  34, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
-    name->SetBestFit(true, 20, 34);
-    name->SetEllipsis(true);
-    UIFactory::Frac(name->Rect(), Vec2(0.05f, 0.31f), Vec2(0.95f, 0.44f));
+        Text* name =
+            UIFactory::Label(card, UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters), 34,
+                             Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+        name->SetBestFit(true, 20, 34);
+        name->SetEllipsis(true);
+        UIFactory::Frac(name->Rect(), Vec2(0.05f, 0.31f), Vec2(0.95f, 0.44f));
 
-    const int best = info.IsFree ? SaveData::FreeBest() : SaveData::Best(i);
-    std::string rec =
-        best > 0 ? "Рекорд: " + std::to_string(best) : (info.IsFree ? "без финиша" : "Рекорда нет");
-    Text* record = UIFactory::Label(card, rec, 22, Gray);
-    UIFactory::Frac(record->Rect(), Vec2(0.05f, 0.2f), Vec2(0.95f, 0.3f));
+        const int best = info.IsFree ? SaveData::FreeBest() : SaveData::Best(i);
+        std::string rec = best > 0 ? "Рекорд: " + std::to_string(best)
+                                   : (info.IsFree ? "без финиша" : "Рекорда нет");
+        Text* record = UIFactory::Label(card, rec, 22, Gray);
+        UIFactory::Frac(record->Rect(), Vec2(0.05f, 0.2f), Vec2(0.95f, 0.3f));
 
-    if (info.IsFree) {
-        Text* t = UIFactory::Label(card, "тренировка", 24, Lime, TextAnchor::MiddleCenter,
-                                   FontStyle::Bold);
-        UIFactory::Frac(t->Rect(), Vec2(0.05f, 0.05f), Vec2(0.95f, 0.18f));
-    } else {
-        const int stars = SaveData::Stars(i);
-        RectTransform* holder = UIFactory::Rect("Stars", card);
-        UIFactory::Frac(holder, Vec2(0.15f, 0.04f), Vec2(0.85f, 0.19f));
-        for (int k = 0; k < 3; ++k) {
-            Image* s = UIFactory::Img("Star" + std::to_string(k), holder,
-                                      k < stars ? StarOn : StarOff, UIFactory::Star());
-            s->SetPreserveAspect(true);
-            UIFactory::Frac(s->Rect(), Vec2(static_cast<float>(k) / 3, 0),
-                            Vec2(static_cast<float>(k + 1) / 3, 1));
+        if (info.IsFree) {
+            Text* t = UIFactory::Label(card, "тренировка", 24, Lime, TextAnchor::MiddleCenter,
+                                       FontStyle::Bold);
+            UIFactory::Frac(t->Rect(), Vec2(0.05f, 0.05f), Vec2(0.95f, 0.18f));
+        } else {
+            const int stars = SaveData::Stars(i);
+            RectTransform* holder = UIFactory::Rect("Stars", card);
+            UIFactory::Frac(holder, Vec2(0.15f, 0.04f), Vec2(0.85f, 0.19f));
+            for (int k = 0; k < 3; ++k) {
+                Image* s = UIFactory::Img("Star" + std::to_string(k), holder,
+                                          k < stars ? StarOn : StarOff, UIFactory::Star());
+                s->SetPreserveAspect(true);
+                UIFactory::Frac(s->Rect(), Vec2(static_cast<float>(k) / 3, 0),
+                                Vec2(static_cast<float>(k + 1) / 3, 1));
+            }
         }
-    }
-    if (!open) {
+    } else {
         Image* lock =
             UIFactory::Img("Lock", card, Color(0.03f, 0.03f, 0.05f, 0.78f), UIFactory::Rounded());
         UIFactory::Stretch(lock->Rect(), 0, 0, 0, 0);
         Text* t = UIFactory::Label(
             lock, "ЗАКРЫТО\n\n<size=22>пройди трассу " + std::to_string(i) + "</size>", 34, Ink,
             TextAnchor::MiddleCenter, FontStyle::Bold);
+        // On a narrow card the whole text shrinks rather than break "ЗАКРЫТО".
+        t->SetBestFit(true, 20, 34);
         UIFactory::Stretch(t->Rect(), 10, 10, 10, 10);
     }
 }

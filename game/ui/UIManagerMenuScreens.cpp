@@ -58,10 +58,13 @@ void UIManager::BuildSkins() {
     UIFactory::DropShadow(card, 10, 0.25f);
     card->GetObject()->Add<PanelIn>();
     UIFactory::Frac(card->Rect(), Vec2(0.03f, 0.05f), Vec2(0.55f, 0.95f));
+    skinsCard = card->Rect();  // never narrower than its three columns of tiles (FitSkins)
     Text* title =
         UIFactory::Label(card, "СКИНЫ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::Row(title->Rect(), 24, 80, 30);
     Text* sub = UIFactory::Label(card, "Открываются за звёзды: проходи трассы и задания", 26, Gray);
+    // One line, shrunk on a narrow card: two would run into the tabs.
+    OneLine(sub, 16);
     UIFactory::Row(sub->Rect(), 100, 40, 30);
     skinTabs = UIFactory::Rect("Tabs", card);
     UIFactory::Row(skinTabs, 146, 136, 30);
@@ -82,6 +85,7 @@ void UIManager::BuildSkins() {
     skinsContent->AnchoredPosition = Vec2(0, 0);
     skinsContent->SizeDelta = Vec2(0, 0);
     auto* layout = skinsContent->GetObject()->Add<GridLayoutGroup>();
+    skinsGrid = layout;
     layout->CellSize = Vec2(220, 150);
     layout->Spacing = Vec2(16, 16);
     layout->Constraint = GridLayoutGroup::ConstraintMode::FixedColumnCount;
@@ -144,16 +148,19 @@ void UIManager::RebuildSkins() {
         UIFactory::Frac(b->Rect(), Vec2(0.5f, 0.45f), Vec2(0.92f, 0.9f));
         Text* name =
             UIFactory::Label(inner, item.Name, 26, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+        OneLine(name, 16);
         UIFactory::Frac(name->Rect(), Vec2(0.02f, 0.08f), Vec2(0.98f, 0.42f));
         if (!unlocked) {
             Image* lock = UIFactory::Img("Lock", tile, Color(0.02f, 0.02f, 0.04f, 0.78f),
                                          UIFactory::Rounded());
             UIFactory::Stretch(lock->Rect(), 0, 0, 0, 0);
+            // The price sits over the swatches, which hold no text, and leaves the name free.
+            const float h = skinsGrid->CellSize.y, up = 6 + 0.675f * (h - 12) - h / 2;
             Image* star = UIFactory::Img("Star", lock, StarOn, UIFactory::Star());
-            UIFactory::Place(star->Rect(), Vec2(0.5f, 0.5f), Vec2(-40, 0), Vec2(50, 50));
+            UIFactory::Place(star->Rect(), Vec2(0.5f, 0.5f), Vec2(-40, up), Vec2(50, 50));
             Text* cost = UIFactory::Label(lock, std::to_string(item.Cost), 40, Ink,
                                           TextAnchor::MiddleLeft, FontStyle::Bold);
-            UIFactory::Place(cost->Rect(), Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(100, 60));
+            UIFactory::Place(cost->Rect(), Vec2(0.5f, 0.5f), Vec2(0, up), Vec2(100, 60));
             cost->Rect()->Pivot = Vec2(0, 0.5f);
         }
         auto* button = tile->GetObject()->Add<Button>();

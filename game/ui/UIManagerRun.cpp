@@ -16,14 +16,20 @@ namespace tw {
 
 namespace {
 
-// "0.##": at most two decimals, no trailing zeros.
+// "0.##": at most two decimals, no trailing zeros, with the comma Russian writes (the C
+// library's locale may be any, so its point is replaced, whatever it is).
 std::string Decimal2(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
     std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+    const size_t point = s.find_first_not_of("-0123456789");
+    if (point == std::string::npos) return s;
+    while (s.back() == '0') s.pop_back();
+    if (s.size() == point + 1) {
+        s.pop_back();
+        return s;
+    }
+    return s.substr(0, point) + "," + s.substr(point + 1);
 }
 
 }  // namespace
@@ -40,12 +46,15 @@ void UIManager::BuildPause() {
     });
     UIFactory::Row(grav, 305, 92, 70);
     pauseGravText = grav->GetObject()->GetInChildren<Text>();
+    // "ГРАВИТАЦИЯ: ТЯЖЁЛАЯ 150%" shrinks to its button's line rather than wrap into it.
+    OneLine(pauseGravText, 20);
     RectTransform* slow = Btn(p, "", Btn2, Ink, 34, [this] {
         gm->CycleSlow();
         RefreshToggles();
     });
     UIFactory::Row(slow, 412, 92, 70);
     pauseSlowText = slow->GetObject()->GetInChildren<Text>();
+    OneLine(pauseSlowText, 20);
     UIFactory::Row(Btn(p, "ЗАНОВО", Btn3, Ink, 42, [this] { gm->Restart(); }), 540, 110, 70);
     UIFactory::Row(Btn(p, "В МЕНЮ", Btn2, Ink, 42, [this] { gm->LeaveRun(); }), 670, 110, 70);
 }
@@ -152,25 +161,24 @@ void UIManager::BuildReplay() {
     replayFill = fill->Rect();
     UIFactory::Frac(replayFill, Vec2(0, 0), Vec2(0, 1));
 
-    UIFactory::Place(Btn(replayScreen, "КАМЕРА", Btn3, Ink, 34,
-                         [this] {
-                             gm->NextReplayAngle();
-                             RefreshReplay();
-                         }),
-                     Vec2(0, 0), Vec2(40, 22), Vec2(300, 96));
-    RectTransform* speed = Btn(replayScreen, "", Btn3, Ink, 34, [this] {
+    // Placed by FitReplayButtons: from the left, the camera and the speed; from the right,
+    // saving the shown replay as an animated picture and closing.
+    replayButtons[0] = Btn(replayScreen, "КАМЕРА", Btn3, Ink, 34, [this] {
+        gm->NextReplayAngle();
+        RefreshReplay();
+    });
+    replayButtons[1] = Btn(replayScreen, "", Btn3, Ink, 34, [this] {
         gm->NextReplaySpeed();
         RefreshReplay();
     });
-    UIFactory::Place(speed, Vec2(0, 0), Vec2(360, 22), Vec2(340, 96));
-    replaySpeed = speed->GetObject()->GetInChildren<Text>();
-    // "СКОРОСТЬ: x0.35" is wider than the button at its full size: it shrinks, never wraps.
+    replaySpeed = replayButtons[1]->GetObject()->GetInChildren<Text>();
+    // "СКОРОСТЬ: x0,35" is wider than the button at its full size: it shrinks, never wraps.
     OneLine(replaySpeed, 20);
-    // Saving the shown replay as an animated picture.
-    UIFactory::Place(Btn(replayScreen, "СОХРАНИТЬ", Btn3, Ink, 34, [this] { gm->SaveReplayGif(); }),
-                     Vec2(1, 0), Vec2(-380, 22), Vec2(300, 96));
-    UIFactory::Place(Btn(replayScreen, "ЗАКРЫТЬ", Lime, Black, 36, [this] { gm->StopReplay(); }),
-                     Vec2(1, 0), Vec2(-40, 22), Vec2(320, 96));
+    replayButtons[2] =
+        Btn(replayScreen, "СОХРАНИТЬ", Btn3, Ink, 34, [this] { gm->SaveReplayGif(); });
+    replayButtons[3] = Btn(replayScreen, "ЗАКРЫТЬ", Lime, Black, 36, [this] { gm->StopReplay(); });
+    for (RectTransform* b : replayButtons) OneLine(b->GetObject()->GetInChildren<Text>(), 20);
+    FitReplayButtons(1920);
 }
 
 void UIManager::ShowReplay(bool on) {

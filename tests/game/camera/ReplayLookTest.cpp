@@ -10,6 +10,7 @@
 #include "engine/platform/Time.h"
 #include "game/camera/Replay.h"
 #include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "tests/support/GameSession.h"
 
 namespace tw {
@@ -38,10 +39,13 @@ TEST(ReplayLook, EachAngleFramesTheAthleteInTheMiddle) {
     ASSERT_TRUE(s.Game().CanReplay());
     s.Game().StartReplay();
     ASSERT_EQ(s.Game().State, GameState::Replay);
-    Replay* replay = s.Game().ReplayCtl;
+    // Each angle as the player picks it, with the camera button: the picture shows its name.
+    RectTransform* camera = GameSession::Find(s.UI().Screen("Replay"), "КАМЕРА");
+    ASSERT_TRUE(camera);
     for (int angle = 0; angle < 4; ++angle) {
         SCOPED_TRACE(Replay::AngleNames[angle]);
-        replay->Angle = angle;
+        if (angle > 0) s.Click(camera);
+        ASSERT_EQ(s.Game().ReplayCtl->Angle, angle);
         s.Run(2.0f);
         const std::string png =
             std::string(TW_BINARY_DIR) + "/replay_angle_" + std::to_string(angle) + ".png";

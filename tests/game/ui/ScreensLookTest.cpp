@@ -1,11 +1,17 @@
-// Every screen drawn for real at a desktop's 1280×720, a 19.5:9 phone's 2340×1080 and a
-// 4:3 tablet's 1024×768; the pictures are kept as build/screen_<name>_<w>x<h>.png to be
-// looked at, and a few pixels are checked where the layout puts known colours.
+// Every screen drawn for real at a desktop's 1280×720, a 19.5:9 phone's 2340×1080, a 4:3
+// tablet's 1024×768 and a square window's 1000×1000; the pictures are kept as
+// build/screen_<name>_<w>x<h>.png to be looked at, and a few pixels are checked where the
+// layout puts known colours.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "app/Script.h"
+#include "engine/platform/File.h"
+#include "engine/platform/Time.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/ui/Text.h"
+#include "game/camera/Replay.h"
 #include "game/core/MapInfo.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
@@ -60,12 +66,25 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     EXPECT_TRUE(Lime(PixelAt(s, s.CentreOf(play) + Vec2(0, s.Height() * 0.03f))))
         << "the play button is lime";
 
+    // The menu with what a server may send: a long news line and an update notice.
+    ASSERT_TRUE(RemoteConfig::Apply(
+        R"({"news": "Новая трасса уже в игре! Попробуй двойное сальто над бассейном и собери )"
+        R"(все звёзды до конца недели: лучшие прыжки попадут в наш канал.",)"
+        R"("latestVersion": "9.9", "apkUrl": "/tw.apk",)"
+        R"("updateMessage": "Вышла новая версия с тремя трассами — ОБНОВИТЬ"})",
+        false));
+    s.UI().RefreshRemote();
+    shot("menu_remote");
+    RemoteConfig::Apply("{}", false);
+    s.UI().RefreshRemote();
+
     s.Game().GoToMapSelect();
     shot("mapselect");
+    // The overlays open over the menu, as its buttons open them.
+    s.Game().GoToMenu();
     s.UI().ShowHelp();
     shot("help");
     s.UI().CloseOverlay();
-    s.Game().GoToMenu();
     s.UI().ShowTasks();
     shot("tasks");
     s.UI().CloseOverlay();
@@ -80,13 +99,45 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     shot("hud");
     s.Game().Pause();
     shot("pause");
+    // The replay as a player opens it in the middle of a run (track 0 played by its script),
+    // one picture for each angle, each labelled with its own.
+    s.Game().StartMap(0);
+    s.Frame();
+    ScriptParse parsed = ParseScript([] {
+        std::string text;
+        ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", text);
+        return text;
+    }());
+    ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
+    ScriptPlayer script(std::move(parsed.Steps));
+    const double start = Time::GameTime;
+    for (int i = 0; i < 4 * 60; ++i) {
+        script.Feed(Time::GameTime - start);
+        s.Frame();
+    }
+    ASSERT_TRUE(s.Game().CanReplay());
+    s.Game().StartReplay();
+    ASSERT_EQ(s.Game().State, GameState::Replay);
+    RectTransform* camera = GameSession::Find(s.UI().Screen("Replay"), "КАМЕРА");
+    ASSERT_TRUE(camera);
+    for (int angle = 0; angle < static_cast<int>(Replay::AngleNames.size()); ++angle) {
+        if (angle > 0) s.Click(camera);
+        shot("replay_" + std::to_string(angle));
+        EXPECT_EQ(s.UI().Screen("Results")->GetObject()->ActiveInHierarchy(), false);
+        bool labelled = false;
+        std::vector<Text*> texts;
+        s.UI().Screen("Replay")->GetObject()->GetAllInChildren<Text>(texts);
+        for (const Text* t : texts)
+            labelled |= t->GetText() == std::string("КАМЕРА: ") + Replay::AngleNames[angle];
+        EXPECT_TRUE(labelled) << Replay::AngleNames[angle];
+    }
+    s.Game().StopReplay();
+
     s.Game().StartMap(MapInfo::TutorialIndex);
     shot("tutorial");
     s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1, "Двойное сальто назад");
     s.Frames(12, 0.1f);
     shot("results");
-    s.UI().ShowReplay(true);
-    shot("replay");
 }
 
 // A remote document of hostile shape that is still well-formed JSON: 10,000 characters of
@@ -123,7 +174,8 @@ TEST_P(ScreensLook, HostileRemoteTextsLeaveTheMenuDrawnAndReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensLook,
-                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768}),
+                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768},
+                                           Size{1000, 1000}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" +
                                     std::to_string(info.param.h);

@@ -208,14 +208,15 @@ TEST_F(ScreensRun, TheReplayScreenFromPlayAndFromPause) {
     EXPECT_TRUE(Shown(s, "Replay"));
     EXPECT_FALSE(Shown(s, "HUD"));
     EXPECT_TRUE(LabelReading(s, "КАМЕРА: КРУПНО СБОКУ"));
-    Text* speed = LabelReading(s, "СКОРОСТЬ: x0.35");
+    Text* speed = LabelReading(s, "СКОРОСТЬ: x0,35");
     ASSERT_TRUE(speed);
 
     for (const char* angle : {"СПЕРЕДИ", "СВЕРХУ", "СНИЗУ", "КРУПНО СБОКУ"}) {
         ClickButton(s, "КАМЕРА");
         EXPECT_TRUE(LabelReading(s, std::string("КАМЕРА: ") + angle)) << angle;
     }
-    for (const char* x : {"0.5", "1", "0.25", "0.35"}) {
+    // Russian writes the decimal comma.
+    for (const char* x : {"0,5", "1", "0,25", "0,35"}) {
         s.Click(RectOf(speed->GetObject()->Parent()));
         EXPECT_EQ(speed->GetText(), std::string("СКОРОСТЬ: x") + x);
     }
