@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -36,6 +37,9 @@ GameOutcome RunGame(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::vector<std::string> argv = {TW_EXE};
+    // In front, so that the run's own arguments still end the command line as they would.
+    if (std::find(args.begin(), args.end(), "--server-url") == args.end())
+        argv.insert(argv.end(), {"--server-url", LoopbackServer});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());

@@ -11,8 +11,13 @@ struct GameOutcome {
     std::string Out, Err;
 };
 
+/// The configuration server of every test that names no other: nothing listens on this port
+/// of this machine, so a fetch is refused at once and no test leaves the machine.
+inline constexpr const char* LoopbackServer = "https://127.0.0.1:9";
+
 /// Starts the tumblewick executable with args (no shell), waits for it and returns its exit
-/// code and output. Safe to run side by side with other tests.
+/// code and output. Without a --server-url in args the game is given LoopbackServer. Safe to
+/// run side by side with other tests.
 GameOutcome RunGame(const std::vector<std::string>& args);
 
 /// The whole file, or empty when it cannot be read.

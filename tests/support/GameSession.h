@@ -2,7 +2,8 @@
 // The whole game in this process as a start of the executable makes it: the game manager
 // with its interface over the menu's demo, driven frame by frame through the same SDL event
 // path a window uses. Mouse clicks and fingers are pushed as SDL events; with a picture size
-// the frames are also rendered offscreen and can be saved.
+// the frames are also rendered offscreen and can be saved. The game asks test::LoopbackServer
+// for its configuration, never the build's server.
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<Loop> loop;
     GameManager* gm = nullptr;
     std::unique_ptr<VirtualPad> pad;
+    std::string builtServer;  // given back at the end
 };
 
 }  // namespace tw
