@@ -9,11 +9,16 @@ struct GameOutcome {
     /// The exit code, or 128 + the signal that ended the process.
     int ExitCode = -1;
     std::string Out, Err;
+    /// The process was still running at the limit and was killed.
+    bool Hung = false;
 };
 
 /// Starts the tumblewick executable with args (no shell), waits for it and returns its exit
 /// code and output. Safe to run side by side with other tests.
 GameOutcome RunGame(const std::vector<std::string>& args);
+/// The same, killing a process that runs longer than limitSeconds (one that hangs): a guard
+/// so that a hang fails the test instead of stalling the suite, far above any normal run.
+GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds);
 
 /// The whole file, or empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
