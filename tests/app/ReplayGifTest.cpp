@@ -191,7 +191,10 @@ TEST_F(ReplayGifTarget, IsCheckedBeforeThePlayAndNothingElseIsReplacedOrWaitedOn
                                  data.File("game"), "--map", "0", "--frames", "60", "--fixed-dt",
                                  "0.016666667", "--size", "160x90", "--stats", "--replay-gif", gif},
                                 120);
-        ASSERT_FALSE(r.Hung) << "still running after two minutes";
+        if (r.Hung) {
+            ADD_FAILURE() << "still running after two minutes";
+            continue;
+        }
         if (*c.why) {
             EXPECT_EQ(r.ExitCode, 1) << r.Err;
             EXPECT_EQ(Complaints(r.Err),

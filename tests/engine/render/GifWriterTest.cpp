@@ -28,10 +28,9 @@ enum Plant { Nothing, File, LinkToFile, Fifo, Folder };
 class GifWriterTest : public DataDirTest {
 protected:
     std::string Victim() const { return data.File("victim"); }
-    void SetUp() override { std::ofstream(Victim()) << "precious"; }
-
-    // Makes `plant` at path; what it is then.
+    // Makes `plant` at path (and the file a link names); what it is then.
     fs::file_type Make(Plant plant, const std::string& path) {
+        std::ofstream(Victim()) << "precious";
         switch (plant) {
             case Nothing:
                 return fs::file_type::not_found;
@@ -62,7 +61,9 @@ protected:
                 out.push_back(e.path().filename().string());
         return out;
     }
+    // Pictures in the GIF file at path; -1 when it is none (never waiting on a FIFO).
     static int FramesIn(const std::string& path) {
+        if (fs::symlink_status(path).type() != fs::file_type::regular) return -1;
         int err = 0;
         GifFileType* g = DGifOpenFileName(path.c_str(), &err);
         if (!g) return -1;
