@@ -93,24 +93,27 @@ bool ReadFile(const std::string& path, std::string& out, size_t maxBytes, std::s
     return true;
 }
 
-std::string ReplaceRefusal(const std::string& path) {
+std::string ReplaceRefusal(const std::string& path, LinkAtPath links) {
     if (path.empty()) return std::strerror(ENOENT);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
     if (S_ISREG(st.st_mode)) return "";
     if (S_ISDIR(st.st_mode)) return "a folder is in the way";
     // Renaming over a link would replace the link; writing through it, the file it names.
-    if (S_ISLNK(st.st_mode)) return "a symbolic link is in the way";
+    if (S_ISLNK(st.st_mode))
+        return links == LinkAtPath::Replace ? "" : "a symbolic link is in the way";
     return "not a regular file";
 }
 
-bool FileReplacement::Begin(const std::string& path, bool shared, std::string* error) {
+bool FileReplacement::Begin(const std::string& path, bool shared, std::string* error,
+                            LinkAtPath linkAtPath) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
     };
     Discard();
-    if (std::string why = ReplaceRefusal(path); !why.empty()) return fail(why);
+    links = linkAtPath;
+    if (std::string why = ReplaceRefusal(path, links); !why.empty()) return fail(why);
     // A unique name made with O_EXCL: never a file, link or FIFO someone put there, and two
     // writers of one target never share a half-written file.
     std::string name = path + ".tmp-XXXXXX";
@@ -144,7 +147,7 @@ bool FileReplacement::Commit(std::string* error) {
     fd = -1;
     if (e != 0) return fail(std::strerror(e));
     // The target was checked when the write began; whatever was planted since is not replaced.
-    if (std::string why = ReplaceRefusal(target); !why.empty()) return fail(why);
+    if (std::string why = ReplaceRefusal(target, links); !why.empty()) return fail(why);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(std::strerror(errno));
     temp.clear();
     // Make the rename itself durable. Some file systems cannot sync a folder (EINVAL); the
@@ -172,9 +175,10 @@ bool CanReplaceFile(const std::string& path, std::string* error) {
     return probe.Begin(path, false, error);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error,
+                     LinkAtPath links) {
     FileReplacement file;
-    if (!file.Begin(path, false, error)) return false;
+    if (!file.Begin(path, false, error, links)) return false;
     if (!WriteAll(file.Fd(), data)) {
         if (error) *error = std::strerror(errno);
         return false;

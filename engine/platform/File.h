@@ -15,10 +15,15 @@ inline constexpr size_t MaxReadBytes = size_t{64} << 20;
 bool ReadFile(const std::string& path, std::string& out, size_t maxBytes = MaxReadBytes,
               std::string* error = nullptr);
 
-/// Why nothing may be put at `path`: empty when nothing is there or a regular file is, else a
-/// few words ("a folder is in the way"). A symbolic link at the path is never followed: it is
-/// itself in the way, as are devices, FIFOs and sockets.
-std::string ReplaceRefusal(const std::string& path);
+/// What a replacement does with a symbolic link standing at its path. It is never followed;
+/// a name the player gave (a picture, a report) refuses it, while the game's own files in its
+/// data folder replace it with the file, as they always did.
+enum class LinkAtPath { Refuse, Replace };
+
+/// Why nothing may be put at `path`: empty when nothing is there or a regular file is (or,
+/// with LinkAtPath::Replace, a symbolic link), else a few words ("a folder is in the way").
+/// A symbolic link at the path is never followed; devices, FIFOs and sockets are in the way.
+std::string ReplaceRefusal(const std::string& path, LinkAtPath links = LinkAtPath::Refuse);
 
 /// A new file for `path`, written beside it and then put in place whole. The temporary file
 /// "<path>.tmp-XXXXXX" is created exclusively in the target's folder, so it is never an existing
@@ -34,7 +39,8 @@ public:
     /// Checks the target (ReplaceRefusal) and creates the temporary file: private (0600) or,
     /// when shared, readable as the umask allows a new file to be (pictures for the player).
     /// False with a reason when either fails; nothing is left behind then.
-    bool Begin(const std::string& path, bool shared, std::string* error = nullptr);
+    bool Begin(const std::string& path, bool shared, std::string* error = nullptr,
+               LinkAtPath links = LinkAtPath::Refuse);
     /// The temporary file's descriptor, owned here; -1 when none is open.
     int Fd() const { return fd; }
     /// Syncs and closes the temporary file, checks the target again (something may have been
@@ -47,6 +53,7 @@ public:
 private:
     std::string target, temp;
     int fd = -1;
+    LinkAtPath links = LinkAtPath::Refuse;
 };
 
 /// Whether a file could be put at `path` now: ReplaceRefusal finds nothing in the way and a
@@ -58,7 +65,8 @@ bool CanReplaceFile(const std::string& path, std::string* error = nullptr);
 /// the path holds either the old content or the new one, never a mix (a FileReplacement).
 /// False when any step failed or something other than a regular file is at the path (`error`,
 /// when given, says why); the temporary file is then removed and the target untouched.
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
+                     LinkAtPath links = LinkAtPath::Refuse);
 
 /// Removes the temporary files that a replacement of `path` left behind when the process was
 /// killed mid-write ("<path>.tmp-XXXXXX"). Returns how many went.
