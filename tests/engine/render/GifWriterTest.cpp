@@ -53,6 +53,13 @@ protected:
     static void AddFrames(GifWriter& w) {
         for (int i = 0; i < 2; ++i) w.Add(std::vector<uint8_t>(Side * Side * 4, 100 + i * 50));
     }
+    // The file a planted link names is as it was, and no temporary file is left.
+    void ExpectNothingHarmed() const {
+        std::string text;
+        EXPECT_TRUE(ReadFile(Victim(), text));
+        EXPECT_EQ(text, "precious");
+        EXPECT_TRUE(Temporaries().empty()) << Temporaries().front();
+    }
     // Names in the folder that look like a temporary file.
     std::vector<std::string> Temporaries() const {
         std::vector<std::string> out;
@@ -125,10 +132,7 @@ TEST_F(GifWriterTest, WhatStandsAtOrBesideTheNameBeforehand) {
         if (*c.why) {
             EXPECT_EQ(fs::symlink_status(gif).type(), kind);
         }
-        std::string text;
-        EXPECT_TRUE(ReadFile(Victim(), text));
-        EXPECT_EQ(text, "precious");
-        EXPECT_TRUE(Temporaries().empty()) << Temporaries().front();
+        ExpectNothingHarmed();
         fs::remove_all(gif);
         if (c.plant != Nothing) fs::remove_all(planted);
     }
@@ -161,10 +165,7 @@ TEST_F(GifWriterTest, WhatAppearsAtTheNameDuringTheExport) {
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Error, c.why);
         EXPECT_EQ(fs::symlink_status(gif).type(), kind);
-        std::string text;
-        EXPECT_TRUE(ReadFile(Victim(), text));
-        EXPECT_EQ(text, "precious");
-        EXPECT_TRUE(Temporaries().empty()) << Temporaries().front();
+        ExpectNothingHarmed();
         fs::remove_all(gif);
     }
 }
