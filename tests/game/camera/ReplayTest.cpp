@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -21,14 +20,15 @@
 #include "game/run/VisualFigure.h"
 #include "tests/support/ScenarioFixture.h"
 
-// Every allocation of this test program is counted, so a test can tell that a stretch of
-// code allocated nothing. (The replacements pair malloc with free on purpose.)
+// Every allocation of this test program is counted by the thread that makes it, so a test can
+// tell that a stretch of its own code allocated nothing while the game's workers (the remote
+// configuration's fetch) go on. (The replacements pair malloc with free on purpose.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<long> allocations{0};
+thread_local long allocations = 0;
 }
 void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -197,9 +197,9 @@ TEST_F(ReplayScenario, RecordingAllocatesNothing) {
     for (int i = 0; i < 600; ++i) {
         Step();  // physics and the rest of the frame may allocate; the recorder may not
         Time::GameTime += Replay::SampleStep;  // every call below takes a sample
-        long before = allocations.load();
+        long before = allocations;
         replay->OnAfterRender();
-        during += allocations.load() - before;
+        during += allocations - before;
         taken += replay->At(replay->Count() - 1).T == Time::GameTime;
     }
     EXPECT_EQ(during, 0);
