@@ -141,6 +141,14 @@ void GameSession::MouseDown(Vec2 px) {
 void GameSession::MouseUp(Vec2 px) {
     PushMouse(SDL_MOUSEBUTTONUP, px);
 }
+void GameSession::MouseMove(Vec2 px) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.which = 0;
+    m.motion.x = static_cast<int>(px.x);
+    m.motion.y = static_cast<int>(px.y);
+    SDL_PushEvent(&m);
+}
 void GameSession::Click(Vec2 px) {
     MouseDown(px);
     Frame();

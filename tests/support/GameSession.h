@@ -47,6 +47,8 @@ public:
     // SDL events, delivered at the next frame.
     void MouseDown(Vec2 px);
     void MouseUp(Vec2 px);
+    /// The mouse moved to px, no button down.
+    void MouseMove(Vec2 px);
     /// Down, a frame, up, a frame.
     void Click(Vec2 px);
     void Click(const RectTransform* rt) { Click(CentreOf(rt)); }

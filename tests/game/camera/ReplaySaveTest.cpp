@@ -87,6 +87,7 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
     Object* cam = Manager().Cam->GetObject();
     int frames = 0;
     Vec3 lastCam = cam->Position();
+    int lastLoop = -1;  // the replay's first frame cuts to its framing
     while (calls == 0 && frames < 2000) {
         const int before = gif->FramesTaken();
         Step();
@@ -104,9 +105,13 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
         PlayerVisual* v = Player()->Visual();
         EXPECT_LT(glm::distance(v->BoneVis(1)->Position(), pos[1]), 1e-4f);
         EXPECT_LT(glm::distance(replay->Focus(), focus), 1e-4f);
-        // The export frames its pictures from 5 m off the focus; the screen's camera glides.
-        EXPECT_LT(glm::distance(cam->Position(), lastCam), 0.5f);
+        // The export frames its pictures from 5 m off the focus; the screen's camera glides
+        // (but for the cut that opens each loop).
+        if (replay->Loops() == lastLoop) {
+            EXPECT_LT(glm::distance(cam->Position(), lastCam), 0.5f);
+        }
         lastCam = cam->Position();
+        lastLoop = replay->Loops();
         EXPECT_GE(Manager().Cam->FieldOfView, 40.0f - 1e-3f);
     }
     EXPECT_GE(frames, total);

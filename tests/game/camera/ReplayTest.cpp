@@ -313,6 +313,42 @@ TEST_F(ReplayScenario, EachAnglePutsTheCameraAtItsOffsetLookingAtTheFocus) {
     EXPECT_NEAR(Cam()->FieldOfView, CameraFollow::BaseFov, 1e-4f);
 }
 
+// The replay camera opens every loop framed on its angle, from the first frame: it neither
+// glides in from the play view when the replay starts nor from where the last loop ended. A
+// new angle mid-loop is glided to.
+TEST_F(ReplayScenario, EachLoopOpensFramedOnItsAngle) {
+    PlayWatching(6.0f);
+    Object* cam = Cam()->GetObject();
+    for (int angle = 0; angle < 4; ++angle) {
+        SCOPED_TRACE(Replay::AngleNames[angle]);
+        replay->Angle = angle;
+        replay->Speed = 1;
+        Manager().StartReplay();
+        ASSERT_TRUE(replay->Playing());
+        int starts = 0, seen = -1;
+        for (int frame = 0; starts < 3 && frame < 60 * 20; ++frame) {
+            Step();
+            if (replay->Loops() == seen) continue;
+            seen = replay->Loops();
+            ++starts;
+            SCOPED_TRACE(starts == 1 ? "the replay's first frame" : "a loop's first frame");
+            const Vec3 want = replay->Focus() + CameraFollow::ReplayOffsets[angle];
+            EXPECT_LT(glm::distance(cam->Position(), want), 1e-4f);
+            EXPECT_GT(glm::dot(cam->Forward(), glm::normalize(replay->Focus() - want)), 0.99999f);
+            EXPECT_NEAR(Cam()->FieldOfView, 40.0f, 1e-4f);
+        }
+        EXPECT_EQ(starts, 3) << "the replay looped twice";
+        if (angle == 0) {
+            replay->NextAngle();
+            Step();
+            const Vec3 want = replay->Focus() + CameraFollow::ReplayOffsets[1];
+            EXPECT_GT(glm::distance(cam->Position(), want), 1.0f) << "another angle glides";
+        }
+        Manager().StopReplay();
+        Step();
+    }
+}
+
 // A bone whose visual is gone is recorded as absent: playback on a whole figure (one rebuilt
 // since) hides that bone rather than posing it from whatever the ring slot held before.
 TEST(ReplayRecording, ABoneWithoutAVisualIsAbsentNeverAnOlderPose) {
