@@ -70,10 +70,14 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
     return true;
 }
 
+void ReplayGifRefused(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n",
+                 Printable(path).c_str(), Printable(why).c_str());
+}
+
 // Saves the replay of the run just played as a GIF; the frames keep running (one picture
 // each) until the writer is done. Prints the file name, or one line on stderr.
 bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
-    const std::string name = Printable(o.replayGif);
     bool finished = false;
     GifWriter::Result result;
     std::string error = "the game did not start";
@@ -84,8 +88,7 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
                          finished = true;
                      },
                      &error)) {
-        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
-                     Printable(error).c_str());
+        ReplayGifRefused(o.replayGif, error);
         return false;
     }
     const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
@@ -95,11 +98,11 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
         if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!finished || !result.Ok) {
-        std::fprintf(stderr, "tumblewick: cannot write the replay GIF '%s': %s\n", name.c_str(),
-                     finished ? Printable(result.Error).c_str() : "the writer did not finish");
+        ReplayGifRefused(o.replayGif, finished ? result.Error : "the writer did not finish");
         return false;
     }
-    std::printf("tumblewick: replay saved to %s (%d frames)\n", name.c_str(), result.Frames);
+    std::printf("tumblewick: replay saved to %s (%d frames)\n", Printable(o.replayGif).c_str(),
+                result.Frames);
     std::fflush(stdout);
     return true;
 }
@@ -208,6 +211,12 @@ private:
 std::optional<int> Run::Start() {
     // A bad script stops everything before the run starts.
     if (!o.script.empty() && !LoadScript(o.script, steps)) return 2;
+    // The replay is saved once the whole run is played: a name that cannot take it is said
+    // now, not after the play. The writer checks again when it starts and before the rename.
+    if (std::string error; !o.replayGif.empty() && !CanReplaceFile(o.replayGif, &error)) {
+        ReplayGifRefused(o.replayGif, error);
+        return 1;
+    }
 
     RegisterGameShaders();
 

@@ -32,9 +32,14 @@ std::string RealisticEntries() {
 // Short entries, about 40,000 of them.
 std::string ShortEntries() {
     std::string doc = R"({"maps": [)";
-    for (int i = 0; doc.size() + 40 < Megabyte; ++i)
-        doc += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i % 11) +
-               R"(,"star2":900})";
+    // Appended piece by piece: GCC 12 at -O3 takes a literal put in front of a temporary
+    // string for an overlapping copy (a false -Wrestrict).
+    for (int i = 0; doc.size() + 40 < Megabyte; ++i) {
+        if (i) doc += ',';
+        doc += R"({"index":)";
+        doc += std::to_string(i % 11);
+        doc += R"(,"star2":900})";
+    }
     return doc + "]}";
 }
 

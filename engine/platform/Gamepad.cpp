@@ -101,6 +101,7 @@ int Gamepad::Connected() {
 void Gamepad::BeginFrame() {
     down.fill(false);
     up.fill(false);
+    presses.clear();
 }
 
 void Gamepad::Merge() {
@@ -108,7 +109,10 @@ void Gamepad::Merge() {
     for (const Pad& p : pads)
         for (int i = 0; i < N; ++i) now[i] = now[i] || p.held[i];
     for (int i = 0; i < N; ++i) {
-        if (now[i] && !held[i]) down[i] = true;
+        if (now[i] && !held[i]) {
+            down[i] = true;
+            if (presses.size() < MaxPresses) presses.push_back(static_cast<PadButton>(i));
+        }
         if (!now[i] && held[i]) up[i] = true;
     }
     held = now;

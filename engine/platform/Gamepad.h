@@ -8,7 +8,9 @@
 // Input's frame start, event handling and clear forward here, so the loop needs nothing more;
 // Init opens the controller subsystem (windowed runs; tests may call it themselves).
 #include <array>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 union SDL_Event;
 
@@ -52,6 +54,10 @@ public:
     /// The button went down during this frame on some pad (also when released again since).
     static bool WentDown(PadButton b) { return down[Index(b)]; }
     static bool WentUp(PadButton b) { return up[Index(b)]; }
+    /// The buttons that went down during this frame in the order they did, each press once
+    /// (as Input::Presses; a button held on two pads is one press). At most MaxPresses.
+    static const std::vector<PadButton>& Presses() { return presses; }
+    static constexpr size_t MaxPresses = 64;
     /// Pads connected now.
     static int Connected();
 
@@ -78,6 +84,7 @@ private:
     static inline std::array<bool, N> held{};
     static inline std::array<bool, N> down{};
     static inline std::array<bool, N> up{};
+    static inline std::vector<PadButton> presses;
 };
 
 }  // namespace tw

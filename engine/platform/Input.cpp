@@ -113,6 +113,7 @@ void Input::BeginFrame() {
     Gamepad::BeginFrame();
     down.fill(false);
     up.fill(false);
+    presses.clear();
     pointerEvents.clear();
     mouseScroll = Vec2(0.0f);
 }
@@ -121,6 +122,7 @@ void Input::KeyDown(Key k) {
     if (held[Index(k)]) return;  // auto-repeat
     held[Index(k)] = true;
     down[Index(k)] = true;
+    if (presses.size() < MaxPresses) presses.push_back(k);
 }
 
 void Input::KeyUp(Key k) {

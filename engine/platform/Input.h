@@ -3,6 +3,7 @@
 // it directly. The device Back button arrives as Key::Escape. Game controllers have their own
 // state (Gamepad), fed through the same frame start, events and clear.
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/scene/Math.h"
@@ -91,6 +92,11 @@ public:
     /// The key went down during this frame (also when it was released again before its end).
     static bool WentDown(Key k) { return down[Index(k)]; }
     static bool WentUp(Key k) { return up[Index(k)]; }
+    /// The keys that went down during this frame in the order they did, each press once: a
+    /// key tapped three times within the frame is here three times (auto-repeat never). At
+    /// most MaxPresses a frame.
+    static const std::vector<Key>& Presses() { return presses; }
+    static constexpr size_t MaxPresses = 64;
 
     /// Pointer downs and ups of this frame, in arrival order.
     static const std::vector<PointerEvent>& PointerEvents() { return pointerEvents; }
@@ -124,6 +130,7 @@ private:
     static inline std::array<bool, N> held{};
     static inline std::array<bool, N> down{};
     static inline std::array<bool, N> up{};
+    static inline std::vector<Key> presses;
     static inline std::vector<PointerEvent> pointerEvents;
     static inline std::vector<PointerEvent> pointers;
     static inline Vec2 mousePosition{0.0f};

@@ -239,8 +239,9 @@ bool Write(Store& s) {
     }
     std::string text = Prefs::Serialize(s.values);
     std::string error;
-    if (!s.goodText.empty() && s.goodText != text) WriteFileAtomic(PreviousPath(s), s.goodText);
-    if (!WriteFileAtomic(s.path, text, &error)) {
+    if (!s.goodText.empty() && s.goodText != text)
+        WriteFileAtomic(PreviousPath(s), s.goodText, nullptr, LinkAtPath::Replace);
+    if (!WriteFileAtomic(s.path, text, &error, LinkAtPath::Replace)) {
         WarnCannotSave(s, error);
         return false;
     }

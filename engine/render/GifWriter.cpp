@@ -1,13 +1,14 @@
 #include "engine/render/GifWriter.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 namespace tw {
@@ -87,9 +88,8 @@ GifWriter::~GifWriter() {
         int err = 0;
         EGifCloseFile(static_cast<GifFileType*>(file), &err);
         file = nullptr;
-        std::error_code ec;
-        std::filesystem::remove(partPath, ec);
     }
+    out.Discard();
 }
 
 bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std::string* error) {
@@ -100,18 +100,20 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     if (running) return fail("an export is still being written");
     if (worker.joinable()) worker.join();
     if (target.empty()) return fail("no file name");
-    errno = 0;
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return fail("bad picture size");
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return fail("it is a folder");
 
-    path = target;
-    partPath = target + ".part";
+    CleanTemporaries(target);
+    std::string why;
+    if (!out.Begin(target, true, &why)) return fail(why);
+    // giflib closes the descriptor it is handed; ours stays open for the sync before the rename.
+    int fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
     int err = 0;
-    GifFileType* gif = EGifOpenFileName(partPath.c_str(), false, &err);
+    GifFileType* gif = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &err);
     if (!gif) {
-        int e = errno;
-        return fail(err == E_GIF_ERR_OPEN_FAILED && e ? std::strerror(e) : GifError(err));
+        why = fd < 0 ? std::strerror(errno) : GifError(err);
+        if (fd >= 0) ::close(fd);
+        out.Discard();
+        return fail(why);
     }
     EGifSetGifVersion(gif, true);
 
@@ -126,9 +128,9 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
          EGifPutExtensionBlock(gif, sizeof Loop, Loop) == GIF_OK &&
          EGifPutExtensionTrailer(gif) == GIF_OK;
     if (!ok) {
-        std::string why = GifError(gif->Error);
+        why = GifError(gif->Error);
         EGifCloseFile(gif, &err);
-        std::filesystem::remove(partPath, ec);
+        out.Discard();
         return fail(why);
     }
 
@@ -151,7 +153,7 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
         running = false;
         file = nullptr;
         EGifCloseFile(gif, &err);
-        std::filesystem::remove(partPath, ec);
+        out.Discard();
         return fail(std::string("cannot start the encoder: ") + e.what());
     }
     return true;
@@ -242,17 +244,15 @@ void GifWriter::Work() {
 
     int err = 0;
     if (EGifCloseFile(gif, &err) != GIF_OK && error.empty()) error = GifError(err);
-    std::error_code ec;
     {
         std::lock_guard lock(mutex);
         if (aborting && error.empty()) error = "abandoned";
     }
     if (error.empty() && frames == 0) error = "no frames";
-    if (error.empty()) {
-        std::filesystem::rename(partPath, path, ec);
-        if (ec) error = ec.message();
-    }
-    if (!error.empty()) std::filesystem::remove(partPath, ec);
+    if (error.empty())
+        out.Commit(&error);
+    else
+        out.Discard();
 
     std::lock_guard lock(mutex);
     file = nullptr;

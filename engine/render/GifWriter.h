@@ -1,8 +1,9 @@
 #pragma once
 // Writes an animated GIF on a worker thread: frames are handed over as they are captured and
 // quantised and compressed off the caller's thread, so a frame never waits for the encoder.
-// The file is written beside its name and renamed into place once complete, so a failed or
-// abandoned export never leaves a broken picture under the asked name.
+// The file is written beside its name (a temporary file of its own, never a planted link or
+// FIFO) and renamed into place once complete, so a failed or abandoned export never leaves a
+// broken picture under the asked name. Only a regular file (or nothing) there is replaced.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/platform/File.h"
 
 namespace tw {
 
@@ -30,9 +33,10 @@ public:
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    /// Opens the file and starts the worker. delayCs is each frame's time in hundredths of a
-    /// second; the animation loops forever. False with a reason when the file cannot be made
-    /// or a previous export is still running.
+    /// Creates the file beside path and starts the worker. delayCs is each frame's time in
+    /// hundredths of a second; the animation loops forever. False with a reason when the file
+    /// cannot be made, something other than a regular file is at path, or a previous export is
+    /// still running. Temporary files of exports to path that were killed go first.
     bool Begin(const std::string& path, int width, int height, int delayCs,
                std::string* error = nullptr);
     /// Queues one RGBA8 frame of the begun size, bottom row first (as read back from the
@@ -67,7 +71,7 @@ private:
     bool running = false;
     void* file = nullptr;  // GifFileType*, owned by the worker once started
     int width = 0, height = 0, delay = 4;
-    std::string path, partPath;
+    FileReplacement out;  // the worker's once started
     Result result;
 };
 

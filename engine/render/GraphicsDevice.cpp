@@ -1,6 +1,8 @@
 #include "engine/render/GraphicsDevice.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "engine/render/NullDevice.h"
 
@@ -22,7 +24,21 @@ std::unique_ptr<GraphicsDevice>& Owned() {
 
 GraphicsDevice* current = nullptr;
 
+// Every device alive, current or not; never destroyed either.
+std::vector<GraphicsDevice*>& Alive() {
+    static auto* alive = new std::vector<GraphicsDevice*>();
+    return *alive;
+}
+
 }  // namespace
+
+GraphicsDevice::GraphicsDevice() {
+    Alive().push_back(this);
+}
+
+GraphicsDevice::~GraphicsDevice() {
+    std::erase(Alive(), this);
+}
 
 GraphicsDevice& GraphicsDevice::Current() {
     return current ? *current : *NullInstance();
@@ -32,7 +48,19 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Install(std::unique_ptr<Graphics
     std::unique_ptr<GraphicsDevice> old = std::move(Owned());
     Owned() = std::move(d);
     current = Owned().get();
+    if (current) {
+        std::vector<uint64_t> gone = std::move(current->released);
+        current->released.clear();
+        for (uint64_t id : gone) current->Forget(id);
+    }
     return old;
+}
+
+void GraphicsDevice::Release(uint64_t id) {
+    GraphicsDevice& now = Current();
+    now.Forget(id);
+    for (GraphicsDevice* d : Alive())
+        if (d != &now && !d->IsNull()) d->released.push_back(id);
 }
 
 uint64_t GraphicsDevice::NewResourceId() {

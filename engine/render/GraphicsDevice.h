@@ -34,15 +34,23 @@ struct ScissorRect {
 
 class GraphicsDevice {
 public:
-    virtual ~GraphicsDevice() = default;
+    GraphicsDevice();
+    virtual ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
     /// The current device; the null device when no GL context exists.
     static GraphicsDevice& Current();
     /// Makes d current (taking ownership); null restores the null device. Returns the device
-    /// that was current before (null for the built-in null device).
+    /// that was current before (null for the built-in null device). A device installed again
+    /// first drops its copies of the resources released while it was set aside.
     static std::unique_ptr<GraphicsDevice> Install(std::unique_ptr<GraphicsDevice> d);
     /// Unique id for a resource's device copy.
     static uint64_t NewResourceId();
+    /// The resource with this id is gone. The current device drops its copy at once; a device
+    /// set aside (another window's, whose context is not current) drops its own when it is
+    /// installed again, since only its own context may delete it.
+    static void Release(uint64_t resourceId);
 
     virtual bool IsNull() const = 0;
     virtual std::string Describe() const = 0;
@@ -90,6 +98,8 @@ protected:
     RenderStats stats;
 
 private:
+    // Ids released while another device was current.
+    std::vector<uint64_t> released;
 };
 
 }  // namespace tw

@@ -9,7 +9,7 @@ namespace tw {
 Mesh::Mesh() : id(GraphicsDevice::NewResourceId()) {}
 
 Mesh::~Mesh() {
-    GraphicsDevice::Current().Forget(id);
+    GraphicsDevice::Release(id);
 }
 
 void Mesh::SetPositions(std::vector<Vec3> v) {

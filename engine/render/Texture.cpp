@@ -10,7 +10,7 @@ Texture::Texture(int w, int h)
     : width(std::max(w, 1)), height(std::max(h, 1)), id(GraphicsDevice::NewResourceId()) {}
 
 Texture::~Texture() {
-    GraphicsDevice::Current().Forget(id);
+    GraphicsDevice::Release(id);
 }
 
 }  // namespace tw

@@ -2,12 +2,26 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/GLDevice.h"
 #include "engine/render/PngFile.h"
 
 namespace tw {
+
+namespace {
+
+// The open windows with a context, oldest first. The last one's context and device are
+// current; each one before it keeps its device parked. GL objects belong to the context that
+// made them, so a device must never be used or deleted while another context is current.
+std::vector<Window*>& Stack() {
+    static auto* open = new std::vector<Window*>();  // outlives windows kept in statics
+    return *open;
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
@@ -49,6 +63,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (!w->window) return fail(SDL_GetError());
     w->context = SDL_GL_CreateContext(w->window);
     if (!w->context) return fail(SDL_GetError());
+    if (!Stack().empty()) Stack().back()->parked = GraphicsDevice::Install(nullptr);
+    Stack().push_back(w.get());
     SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(w->context));
     SDL_GL_SetSwapInterval(0);  // the app paces frames itself
 
@@ -63,15 +79,28 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
 }
 
 Window::~Window() {
-    if (context) {
+    std::vector<Window*>& open = Stack();
+    const auto at = std::find(open.begin(), open.end(), this);
+    const bool listed = at != open.end(), top = listed && at + 1 == open.end();
+    // A later window's device, current until this one is gone.
+    std::unique_ptr<GraphicsDevice> later;
+    if (listed) {
+        // Everything of this window is deleted by its own device with its own context current.
         SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+        if (!top) later = GraphicsDevice::Install(std::move(parked));
         frame.reset();
-        RenderTexture::ReleaseAllTemporaries();
-        // Deleted here, while its context is still current.
-        if (!GraphicsDevice::Current().IsNull()) GraphicsDevice::Install(nullptr).reset();
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        if (top) RenderTexture::ReleaseAllTemporaries();
+        GraphicsDevice::Install(nullptr).reset();
+        open.erase(at);
     }
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(window);
+    // The window now on top draws on with its own context and device.
+    if (!open.empty()) {
+        Window* now = open.back();
+        SDL_GL_MakeCurrent(now->window, static_cast<SDL_GLContext>(now->context));
+        if (listed) GraphicsDevice::Install(top ? std::move(now->parked) : std::move(later));
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

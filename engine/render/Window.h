@@ -1,7 +1,8 @@
 #pragma once
-// The SDL window with its GLES 3 context, or a hidden offscreen one. Opening it makes the GL
-// device current; closing it returns to the null device. Frames are drawn into an own render
-// target (multisampling and post-processing need one) and copied to the window by Present.
+// The SDL window with its GLES 3 context, or a hidden offscreen one. Opening it makes its
+// context and its GL device current; closing it hands back to the window opened before it
+// that is still open, else to the null device. Frames are drawn into an own render target
+// (multisampling and post-processing need one) and copied to the window by Present.
 #include <memory>
 #include <string>
 
@@ -10,6 +11,8 @@
 struct SDL_Window;
 
 namespace tw {
+
+class GraphicsDevice;
 
 struct WindowOptions {
     int Width = 1280;
@@ -50,6 +53,8 @@ private:
     int fixedWidth = 0, fixedHeight = 0;
     std::string driver;
     std::shared_ptr<RenderTexture> frame;
+    // This window's device while a later window's is current.
+    std::unique_ptr<GraphicsDevice> parked;
 };
 
 }  // namespace tw

@@ -177,6 +177,60 @@ void Navigator::Refresh() {
     if (!Select(Primary ? Primary(s) : nullptr) && !list.empty()) Select(list.front());
 }
 
+namespace {
+
+// What a key or pad press means to the selection: a way to move, a click, or nothing.
+struct Press {
+    bool Any = false;
+    bool Click = false;
+    Navigator::Dir Way = Navigator::Dir::Down;
+};
+
+constexpr Press Towards(Navigator::Dir d) {
+    return {true, false, d};
+}
+constexpr Press Clicks{true, true, Navigator::Dir::Down};
+
+Press PressOf(Key k) {
+    switch (k) {
+        case Key::Left:
+            return Towards(Navigator::Dir::Left);
+        case Key::Right:
+            return Towards(Navigator::Dir::Right);
+        case Key::Up:
+            return Towards(Navigator::Dir::Up);
+        case Key::Down:
+            return Towards(Navigator::Dir::Down);
+        case Key::Return:
+            return Clicks;
+        default:
+            return {};
+    }
+}
+
+Press PressOf(PadButton b) {
+    switch (b) {
+        case PadButton::DpadLeft:
+        case PadButton::StickLeft:
+            return Towards(Navigator::Dir::Left);
+        case PadButton::DpadRight:
+        case PadButton::StickRight:
+            return Towards(Navigator::Dir::Right);
+        case PadButton::DpadUp:
+        case PadButton::StickUp:
+            return Towards(Navigator::Dir::Up);
+        case PadButton::DpadDown:
+        case PadButton::StickDown:
+            return Towards(Navigator::Dir::Down);
+        case PadButton::A:
+            return Clicks;
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 void Navigator::ReadInput() {
     // Pointer use hides the ring; a button pressed with it becomes the selection.
     bool pointer = !Input::PointerEvents().empty();
@@ -185,7 +239,10 @@ void Navigator::ReadInput() {
         if (lastMouse.x >= 0 && m != lastMouse) pointer = true;
         lastMouse = m;
     }
-    if (pointer) ringShown = false;
+    if (pointer) {
+        ringShown = false;
+        pointerHid = true;
+    }
     for (const PointerEvent& ev : Input::PointerEvents()) {
         if (!ev.down) continue;
         Graphic* g = EventSystem::RaycastTop(ev.position);
@@ -195,35 +252,30 @@ void Navigator::ReadInput() {
             selectedName = b->GetObject()->name;
         }
     }
-    if (!Scope()) return;
+    // Every press is a step of its own, in the order pressed, however many came in one frame.
+    for (Key k : Input::Presses())
+        if (Press p = PressOf(k); p.Any) Step(p.Click, p.Way);
+    for (PadButton b : Gamepad::Presses())
+        if (Press p = PressOf(b); p.Any) Step(p.Click, p.Way);
+}
 
-    const bool left = Input::WentDown(Key::Left) || Gamepad::WentDown(PadButton::DpadLeft) ||
-                      Gamepad::WentDown(PadButton::StickLeft);
-    const bool right = Input::WentDown(Key::Right) || Gamepad::WentDown(PadButton::DpadRight) ||
-                       Gamepad::WentDown(PadButton::StickRight);
-    const bool up = Input::WentDown(Key::Up) || Gamepad::WentDown(PadButton::DpadUp) ||
-                    Gamepad::WentDown(PadButton::StickUp);
-    const bool down = Input::WentDown(Key::Down) || Gamepad::WentDown(PadButton::DpadDown) ||
-                      Gamepad::WentDown(PadButton::StickDown);
-    const bool submit = Input::WentDown(Key::Return) || Gamepad::WentDown(PadButton::A);
-    if (left || right || up || down) {
-        // The first press after pointer use only shows where the selection is.
-        if (!ringShown)
-            ringShown = true;
-        else if (left)
-            Move(Dir::Left);
-        else if (right)
-            Move(Dir::Right);
-        else if (up)
-            Move(Dir::Up);
-        else
-            Move(Dir::Down);
-    }
-    if (submit) {
+void Navigator::Step(bool click, Dir way) {
+    // Nothing open (or a click just left the menus): the keys steer something else.
+    if (!Scope()) return;
+    if (!ringShown) {
+        // The first press after pointer use only shows where the selection is, Enter too: it
+        // would click a button the player never saw selected. Before any pointer use Enter
+        // clicks at once, every screen opening on its main button.
         ringShown = true;
-        Submit();
-        Refresh();  // the click may have opened or closed a scope
+        const bool afterPointer = pointerHid;
+        pointerHid = false;
+        if (!click || afterPointer) return;
+    } else if (!click) {
+        Move(way);
+        return;
     }
+    Submit();
+    Refresh();  // the click may have opened or closed a scope
 }
 
 void Navigator::ScrollIntoView(Button* b) {

@@ -8,7 +8,8 @@
 //
 // A direction picks the nearest interactable button whose screen centre lies that way. The
 // selection is shown by a ring element moved and sized over it each frame; pointer use hides
-// the ring and the next key or pad press shows it again (that press only shows it). A
+// the ring and the next key or pad press shows it again (that press only shows it, Enter
+// too). Each press is one step, however many arrive within a frame. A
 // selection inside a scroll view scrolls it into view. When a scope opens, or the selection
 // goes away (rebuilt lists), its Primary button is selected; a rebuilt button of the same
 // name in the same scope keeps the selection, and a scope left open under an overlay gets
@@ -68,6 +69,8 @@ public:
 
 private:
     void ReadInput();
+    /// One key or pad press: a click, or a move the way given.
+    void Step(bool click, Dir way);
     void Refresh();
     void PlaceRing();
     void ScrollIntoView(Button* b);
@@ -80,6 +83,8 @@ private:
     std::vector<Ref<Button>> kept;
     std::string selectedName;
     bool ringShown = false;
+    /// The ring was hidden by pointer use and no key has shown it since.
+    bool pointerHid = false;
     bool scrollPending = false;
     Vec2 lastMouse{-1.0f};
 };

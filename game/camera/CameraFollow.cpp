@@ -57,10 +57,20 @@ Vec3 CameraFollow::Desired() const {
 
 void CameraFollow::LateUpdate() {
     const float dt = Time::UnscaledDeltaTime;
-    if (ReplayMode && ReplaySource)
+    const bool replay = ReplayMode && ReplaySource;
+    if (replay)
         FollowReplay(*ReplaySource.Get(), dt);
     else
         FollowPlay(dt);
+    inReplay = replay;
+}
+
+void CameraFollow::ReplayCut(Vec3& pos, Quat& rot, float& fov, Vec3 focus, int angle) {
+    const Vec3 at = focus + ReplayOffsets[((angle % 4) + 4) % 4];
+    if (!Finite(at)) return;
+    pos = at;
+    rot = LookRotation(glm::normalize(focus - at), Vec3(0, 1, 0));
+    fov = ReplayFov;
 }
 
 void CameraFollow::ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
@@ -86,7 +96,15 @@ void CameraFollow::FollowReplay(const Replay& r, float dt) {
     Quat rot = o->Rotation();
     Camera* c = Cam();
     float fov = c ? c->FieldOfView : BaseFov;
-    ReplayStep(pos, rot, fov, vel, r.Focus(), r.Angle, dt);
+    if (!inReplay || r.Loops() != replayLoop) {
+        // Each loop opens framed: gliding in from the play view or from the last loop's end
+        // would show a far, wide picture first.
+        ReplayCut(pos, rot, fov, r.Focus(), r.Angle);
+        vel = Vec3(0.0f);
+        replayLoop = r.Loops();
+    } else {
+        ReplayStep(pos, rot, fov, vel, r.Focus(), r.Angle, dt);
+    }
     if (!Finite(pos)) return;
     o->SetPositionAndRotation(pos, rot);
     if (c) c->FieldOfView = fov;

@@ -76,6 +76,10 @@ public:
     static void ReplayStep(Vec3& pos, Quat& rot, float& fov, Vec3& vel, Vec3 focus, int angle,
                            float dt);
 
+    /// The replay framing at once: pos at focus + the angle's offset, rot looking at focus,
+    /// fov at ReplayFov. A focus that is not finite changes nothing.
+    static void ReplayCut(Vec3& pos, Quat& rot, float& fov, Vec3 focus, int angle);
+
     /// Raises the shake amplitude (metres) to at least amount.
     void Shake(float amount);
     /// Raises the field-of-view widening (degrees) to at least amount.
@@ -103,6 +107,9 @@ private:
     Vec2 RandomInCircle();
 
     Vec3 vel{0.0f};
+    /// The replay loop last framed; another one (or a replay newly entered) is cut to.
+    int replayLoop = -1;
+    bool inReplay = false;
     float shake = 0.0f;
     float kick = 0.0f;
     Ref<Camera> cam;

@@ -55,6 +55,7 @@ void Replay::Begin(Figure* f) {
     playT = 0.0f;
     progress = 0.0f;
     trailClock = 0.0;
+    ++loops;
     hidden.assign(static_cast<size_t>(f->BoneCount()), 0);
     // The ribbons of the frozen moment would hang in the air; the replay draws its own.
     target->ClearTrails();
@@ -197,6 +198,7 @@ void Replay::Play(float dt) {
     trailClock += step;
     if (playT > d + LoopHold) {
         playT = 0.0f;
+        ++loops;
         // The figure jumps back to the start: no ribbon across the track.
         target->ClearTrails();
     }
@@ -223,7 +225,7 @@ void Replay::Refresh() {
     if (playing && target && count >= 2) Pose(times[Slot(0)] + std::min(playT, Duration()));
 }
 
-void Replay::LateUpdate() {
+void Replay::Update() {
     if (playing) Play(Time::UnscaledDeltaTime);
 }
 

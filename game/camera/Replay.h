@@ -99,6 +99,9 @@ public:
     Vec3 Focus() const { return focus; }
     /// Seconds of recorded game time from the oldest sample.
     float PlayTime() const { return playT; }
+    /// Counts the starts of playback and of each loop: a new value tells the camera to cut to
+    /// its framing instead of gliding there from wherever the last pose left it.
+    int Loops() const { return loops; }
     int Count() const { return count; }
     int Bones() const { return bones; }
     /// Newest minus oldest sample time; 0 with fewer than two samples.
@@ -124,8 +127,9 @@ public:
     /// Poses the figure at the current play time again (someone else posed it meanwhile).
     void Refresh();
 
-    /// Playback.
-    void LateUpdate() override;
+    /// Playback, ahead of the late updates: the camera (whichever of the two runs first)
+    /// frames this frame's pose, and cuts on the very frame a loop starts.
+    void Update() override;
     /// Recording.
     void OnAfterRender() override;
 
@@ -151,6 +155,7 @@ private:
     float progress = 0.0f;
     Vec3 focus{0.0f};
     float playT = 0.0f;
+    int loops = 0;
     /// The trails' clock during playback: recorded seconds played, never looping back.
     double trailClock = 0.0;
     Figure* target = nullptr;

@@ -93,9 +93,7 @@ bool ReplayGif::Capture(std::string& error) {
 
     if (taken == 0) {
         // The first picture starts framed, then the camera follows as the replay's does.
-        camPos = focus + CameraFollow::ReplayOffsets[((angle % 4) + 4) % 4];
-        camRot = LookRotation(glm::normalize(focus - camPos), Vec3(0, 1, 0));
-        camFov = CameraFollow::ReplayFov;
+        CameraFollow::ReplayCut(camPos, camRot, camFov, focus, angle);
     } else {
         CameraFollow::ReplayStep(camPos, camRot, camFov, camVel, focus, angle, 1.0f / Fps);
     }

@@ -290,7 +290,8 @@ void RemoteConfig::OnFetched(const HttpResult& result, Prepared doc) {
     }
     // Only a document that applies as it stands is kept for later starts.
     const bool inRange = doc.Clamped.empty();
-    if (Apply(std::move(doc), true) && inRange) WriteFileAtomic(CachePath(), result.Body);
+    if (Apply(std::move(doc), true) && inRange)
+        WriteFileAtomic(CachePath(), result.Body, nullptr, LinkAtPath::Replace);
 }
 
 bool RemoteConfig::UpdateAvailable(std::string_view appVersion) {

@@ -3,6 +3,7 @@
 // the tutorial track.
 #include <ctime>
 
+#include "engine/platform/File.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
@@ -116,6 +117,8 @@ bool GameManager::SaveReplay(ReplayGif::Done done, std::string* error) {
     std::tm tm{};
     localtime_r(&now, &tm);
     std::strftime(name, sizeof name, "replay_%Y%m%d_%H%M%S.gif", &tm);
+    // Each save has a name of its own: what exports killed midway left would pile up.
+    CleanTemporaries(Paths::DataDir(), "replay_", ".gif");
     return SaveReplay(Paths::InData(name), std::move(done), error);
 }
 

@@ -229,10 +229,12 @@ void GameManager::Update() {
             }
         }
     }
-    // The pad's B is Back in the menus; in play it arches.
-    if (Input::WentDown(Key::Escape) || Gamepad::WentDown(GameInput::PadBack) ||
-        (State != GameState::Playing && Gamepad::WentDown(PadButton::B)))
-        Back();
+    // Each press is one Back, however many came in this frame. The pad's B is Back in the
+    // menus; in play it arches.
+    for (Key k : Input::Presses())
+        if (k == Key::Escape) Back();
+    for (PadButton b : Gamepad::Presses())
+        if (b == GameInput::PadBack || (b == PadButton::B && State != GameState::Playing)) Back();
     // In play the arrows and the d-pad steer, whatever the screen shows.
     if (Navigator* nav = ui ? ui->Nav() : nullptr) nav->SetEnabled(State != GameState::Playing);
     CheckFallen();

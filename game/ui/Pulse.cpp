@@ -4,12 +4,18 @@
 
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
+#include "game/ui/ButtonFx.h"
 
 namespace tw {
 
-void Pulse::Update() {
+Vec3 Pulse::Swing() const {
     float s = 1 + Amount * static_cast<float>(std::sin(Speed * Time::RealTime));
-    GetObject()->SetLocalScale(Vec3(s, s, 1));
+    return Vec3(s, s, 1);
+}
+
+void Pulse::Update() {
+    const ButtonFx* fx = Get<ButtonFx>();
+    GetObject()->SetLocalScale(fx ? Swing() * fx->Press() : Swing());
 }
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 // The HUD: hold controls, score lines, hint, toggles, the replay button, popups and the
 // tutorial box.
+#include <string>
+
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -14,6 +16,17 @@
 #include "game/ui/UIManager.h"
 
 namespace tw {
+namespace {
+
+// tag followed by n, built by appending: GCC 12 at -O3 takes a short literal put in front of a
+// temporary string for an overlapping copy (a false -Wrestrict) and fails the build.
+std::string Tagged(const char* tag, int n) {
+    std::string s = tag;
+    s += std::to_string(n);
+    return s;
+}
+
+}  // namespace
 
 void UIManager::BuildHud() {
     hud = MakeScreen("HUD");
@@ -157,10 +170,9 @@ void UIManager::RefreshScore(const ScoreSystem& s) {
     if (!scoreText) return;
     scoreText->SetText("ОЧКИ: " + std::to_string(s.Total()));
     if (s.Pending() > 0)
-        pendingText->SetText("+" + std::to_string(s.Pending()) + "   x" +
-                             std::to_string(s.Combo()));
+        pendingText->SetText(Tagged("+", s.Pending()) + Tagged("   x", s.Combo()));
     else if (s.Combo() >= 2)
-        pendingText->SetText("x" + std::to_string(s.Combo()));
+        pendingText->SetText(Tagged("x", s.Combo()));
     else
         pendingText->SetText("");
 }

@@ -234,8 +234,12 @@ void UIManager::RebuildTasks() {
         Image* star = UIFactory::Img("Star", row, StarOn, UIFactory::Star());
         UIFactory::Place(star->Rect(), Vec2(1, 0.5f), Vec2(-380, 0), Vec2(54, 54));
         star->Rect()->Pivot = Vec2(1, 0.5f);
-        Text* reward = UIFactory::Label(row, "+" + std::to_string(m.Reward), 40, Ink,
-                                        TextAnchor::MiddleLeft, FontStyle::Bold);
+        // Appended, not "+" + to_string: GCC 12 at -O3 takes a literal put in front of a
+        // temporary for an overlapping copy (a false -Wrestrict) and fails the build.
+        std::string plus = "+";
+        plus += std::to_string(m.Reward);
+        Text* reward =
+            UIFactory::Label(row, plus, 40, Ink, TextAnchor::MiddleLeft, FontStyle::Bold);
         UIFactory::Place(reward->Rect(), Vec2(1, 0.5f), Vec2(-300, 0), Vec2(80, 60));
         reward->Rect()->Pivot = Vec2(1, 0.5f);
         RectTransform* end;

@@ -88,8 +88,11 @@ protected:
     /// A cube with its collider and a Surface of this kind; dust defaults to Lighten(c, 0.35).
     static Object* Solid(Vec3 center, Vec3 size, Color c, SurfaceKind kind,
                          std::optional<Color> dust = std::nullopt);
-    /// Textured ground slab with its top at y = 0, plus a lighter front strip; sets whether
-    /// touching ground is a crash.
+    /// How far the ground and the water run on toward the camera past their solid front
+    /// edges: beyond the farthest the camera ever stands back.
+    static constexpr float ApronDepth = 34.0f;
+    /// Textured ground slab with its top at y = 0, plus a lighter front strip and an apron
+    /// without collider toward the camera; sets whether touching ground is a crash.
     static void Ground(float x0, float x1, Color c, bool deadly = false,
                        std::optional<Color> dust = std::nullopt);
     static void Water(float x0, float x1, float top);

@@ -36,8 +36,14 @@ void LevelBuilder::Ground(float x0, float x1, Color c, bool deadly, std::optiona
     float w = x1 - x0, cx = (x0 + x1) / 2;
     Object* slab = Solid({cx, -0.5f, 14}, {w, 1, 34}, c, SurfaceKind::Ground, dust);
     // The texture repeats every 3 m along the track and in depth.
-    slab->Get<MeshRenderer>()->SetSharedMaterial(
-        Gfx::TexMat(c, Gfx::GroundTex(), {w / 3, 34.0f / 3.0f}));
+    auto look = Gfx::TexMat(c, Gfx::GroundTex(), {w / 3, 34.0f / 3.0f});
+    slab->Get<MeshRenderer>()->SetSharedMaterial(look);
+    // The slab starts 3 m in front of the track, but the camera stands up to 18 m back and
+    // looks down: the same grass runs on toward it, seen only (its bands line up with the
+    // slab's), so the view never ends in the sky's underside.
+    Object* apron = Gfx::Prim(Cube, root, {cx, -0.5f, -3 - ApronDepth / 2}, {w, 1, ApronDepth}, c,
+                              false, None, false);
+    apron->Get<MeshRenderer>()->SetSharedMaterial(look);
     Gfx::Prim(Cube, root, {cx, 0.002f, 0.4f}, {w, 0.004f, 2.6f}, Lighten(c, 0.12f), false, None,
               false);
     level->GroundIsDeath = deadly;
@@ -45,7 +51,11 @@ void LevelBuilder::Ground(float x0, float x1, Color c, bool deadly, std::optiona
 
 void LevelBuilder::Water(float x0, float x1, float top) {
     float w = x1 - x0, cx = (x0 + x1) / 2;
-    Solid({cx, top - 1, 20}, {w, 2, 50}, Gfx::Hex("#1E90D6"), SurfaceKind::Water);
+    const Color blue = Gfx::Hex("#1E90D6");
+    Solid({cx, top - 1, 20}, {w, 2, 50}, blue, SurfaceKind::Water);
+    // As the ground's apron: the water reaches the camera.
+    Gfx::Prim(Cube, root, {cx, top - 1, -5 - ApronDepth / 2}, {w, 2, ApronDepth}, blue, false, None,
+              false);
     Color foam = Gfx::Hex("#BFE9FF");
     for (float x = x0; x < x1; x += R(1.5f, 3)) {
         float z = R(-0.5f, 30);

@@ -2,17 +2,26 @@
 // GIF reader (Python's imaging library).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "tests/support/GameProcess.h"
+#include "tests/support/TempDataDir.h"
+
 namespace tw {
 namespace {
+
+using test::GameOutcome;
+using test::RunGame;
 
 struct ShellRun {
     int Code = -1;
@@ -53,7 +62,8 @@ TEST(ReplayGif, TheTrackScriptSavesSixSecondsThatAnotherReaderOpens) {
                    gif + "' 2>&1"));
     ASSERT_EQ(r.Code, 0) << r.Out;
     EXPECT_NE(r.Out.find("replay saved to " + gif + " (150 frames)"), std::string::npos) << r.Out;
-    EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
+    for (const auto& e : std::filesystem::directory_iterator(TW_BINARY_DIR))
+        EXPECT_NE(e.path().filename().string().rfind("replay_track0.gif.tmp-", 0), 0u) << e.path();
 
     // Frame count, size, timing and looping as the reader sees them; a few frames kept as PNG
     // to look at, and the mean brightness of each so that a blank or frozen film shows.
@@ -105,21 +115,7 @@ std::string Complaints(const std::string& err) {
     return out;
 }
 
-TEST(ReplayGif, ABadPathIsOneLineAndAFailingExit) {
-    for (const std::string& bad :
-         {std::string("/nonexistent-folder/x.gif"), std::string(TW_BINARY_DIR)}) {
-        SCOPED_TRACE(bad);
-        ShellRun r =
-            Shell(Game("--map 0 --frames 60 --fixed-dt 0.016666667 --size 160x90 "
-                       "--replay-gif '" +
-                       bad + "' 2>&1 >/dev/null"));
-        EXPECT_EQ(r.Code, 1);
-        std::string err = Complaints(r.Out);
-        EXPECT_EQ(err.rfind("tumblewick: cannot write the replay GIF '" + bad + "': ", 0), 0u)
-            << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    }
-    // Too short a run has nothing to save.
+TEST(ReplayGif, TooShortARunIsOneLineAndAFailingExit) {
     const std::string shortGif = std::string(TW_BINARY_DIR) + "/short.gif";
     ShellRun r =
         Shell(Game("--map 0 --frames 5 --fixed-dt 0.016666667 --size 160x90 --replay-gif '" +
@@ -128,6 +124,105 @@ TEST(ReplayGif, ABadPathIsOneLineAndAFailingExit) {
     EXPECT_EQ(Complaints(r.Out), "tumblewick: cannot write the replay GIF '" + shortGif +
                                      "': there is no replay to save\n");
     EXPECT_FALSE(std::filesystem::exists(shortGif));
+}
+
+// What may stand at the file's name, or at the name the writer once used beside it. Only
+// nothing or a regular file is replaced; anything else is refused before the run is played
+// (no statistics line: no frame ran) and stays exactly as it was, and so does a link's target.
+class ReplayGifTarget : public DataDirTest {};
+
+TEST_F(ReplayGifTarget, IsCheckedBeforeThePlayAndNothingElseIsReplacedOrWaitedOn) {
+    namespace fs = std::filesystem;
+    enum Plant { Nothing, File, LinkToFile, LinkToDevice, Fifo, Folder };
+    struct Case {
+        const char* what;
+        const char* name;     // the GIF's name in the case's folder
+        Plant plant;          // made before the run...
+        const char* planted;  // ...under this name
+        const char* why;      // the refusal, or "" when the GIF is saved
+    } cases[] = {
+        {"nothing", "x.gif", Nothing, "", ""},
+        {"an older picture", "x.gif", File, "x.gif", ""},
+        {"a link at the old temporary name", "x.gif", LinkToFile, "x.gif.part", ""},
+        {"a FIFO at the old temporary name", "x.gif", Fifo, "x.gif.part", ""},
+        {"a killed export's leftover", "x.gif", File, "x.gif.tmp-Ab12Cd", ""},
+        {"a link to a file", "x.gif", LinkToFile, "x.gif", "a symbolic link is in the way"},
+        // Stands for a device itself: no test writes to a real one.
+        {"a link to a device", "x.gif", LinkToDevice, "x.gif", "a symbolic link is in the way"},
+        {"a FIFO", "x.gif", Fifo, "x.gif", "not a regular file"},
+        {"a folder", "x.gif", Folder, "x.gif", "a folder is in the way"},
+        {"a missing folder", "missing/x.gif", Nothing, "", "No such file or directory"},
+    };
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string dir = data.File("case" + std::to_string(i) + "/");
+        fs::create_directory(dir);
+        const std::string victim = dir + "victim", gif = dir + c.name, planted = dir + c.planted;
+        std::ofstream(victim) << "precious";
+        fs::file_type kind = fs::file_type::not_found;
+        switch (c.plant) {
+            case Nothing:
+                break;
+            case File:
+                std::ofstream(planted) << "old";
+                kind = fs::file_type::regular;
+                break;
+            case LinkToFile:
+            case LinkToDevice:
+                fs::create_symlink(c.plant == LinkToFile ? victim : "/dev/null", planted);
+                kind = fs::file_type::symlink;
+                break;
+            case Fifo:
+                ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+                kind = fs::file_type::fifo;
+                break;
+            case Folder:
+                fs::create_directory(planted);
+                std::ofstream(planted + "/inside") << "mine";
+                kind = fs::file_type::directory;
+                break;
+        }
+
+        // Far above a normal run: a writer that opens a FIFO waits for a reader forever.
+        GameOutcome r = RunGame({"--headless", "--server-url", "https://127.0.0.1:9", "--data-dir",
+                                 data.File("game"), "--map", "0", "--frames", "60", "--fixed-dt",
+                                 "0.016666667", "--size", "160x90", "--stats", "--replay-gif", gif},
+                                120);
+        if (r.Hung) {
+            ADD_FAILURE() << "still running after two minutes";
+            continue;
+        }
+        if (*c.why) {
+            EXPECT_EQ(r.ExitCode, 1) << r.Err;
+            EXPECT_EQ(Complaints(r.Err),
+                      "tumblewick: cannot write the replay GIF '" + gif + "': " + c.why + "\n");
+            EXPECT_EQ(r.Out, "") << "the run was played";
+        } else {
+            EXPECT_EQ(r.ExitCode, 0) << r.Err;
+            EXPECT_NE(r.Out.find("tumblewick: replay saved to " + gif + " ("), std::string::npos)
+                << r.Out;
+            EXPECT_EQ(fs::symlink_status(gif).type(), fs::file_type::regular);
+            EXPECT_EQ(test::ReadWholeFile(gif).substr(0, 6), "GIF89a");
+            // The player's picture, readable as any new file of theirs.
+            EXPECT_EQ(fs::status(gif).permissions(), fs::perms(0666 & ~umask));
+        }
+        // What was planted stays what it was (a killed export's leftover goes), and so does
+        // the file a link names.
+        if (std::string(c.planted).find(".tmp-") != std::string::npos)
+            kind = fs::file_type::not_found;
+        if (c.plant != Nothing) {
+            EXPECT_EQ(fs::symlink_status(planted).type(), kind);
+        }
+        if (c.plant == Folder) {
+            EXPECT_EQ(test::ReadWholeFile(planted + "/inside"), "mine");
+        }
+        EXPECT_EQ(test::ReadWholeFile(victim), "precious");
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -24,6 +29,10 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 GameOutcome RunGame(const std::vector<std::string>& args) {
+    return RunGame(args, 0);
+}
+
+GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds) {
     // Unique names: ctest runs tests of one program side by side.
     static std::atomic<int> runs{0};
     const std::string stem =
@@ -36,6 +45,9 @@ GameOutcome RunGame(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::vector<std::string> argv = {TW_EXE};
+    // In front, so that the run's own arguments still end the command line as they would.
+    if (std::find(args.begin(), args.end(), "--server-url") == args.end())
+        argv.insert(argv.end(), {"--server-url", LoopbackServer});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -50,7 +62,18 @@ GameOutcome RunGame(const std::vector<std::string>& args) {
         return r;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, limitSeconds > 0 ? WNOHANG : 0);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (done == 0 && std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            r.Hung = true;
+            waitpid(pid, &status, 0);
+            break;
+        }
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.Out = ReadWholeFile(outPath);
     r.Err = ReadWholeFile(errPath);

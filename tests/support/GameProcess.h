@@ -9,11 +9,21 @@ struct GameOutcome {
     /// The exit code, or 128 + the signal that ended the process.
     int ExitCode = -1;
     std::string Out, Err;
+    /// The process was still running at the limit and was killed.
+    bool Hung = false;
 };
 
+/// The configuration server of every test that names no other: nothing listens on this port
+/// of this machine, so a fetch is refused at once and no test leaves the machine.
+inline constexpr const char* LoopbackServer = "https://127.0.0.1:9";
+
 /// Starts the tumblewick executable with args (no shell), waits for it and returns its exit
-/// code and output. Safe to run side by side with other tests.
+/// code and output. Without a --server-url in args the game is given LoopbackServer. Safe to
+/// run side by side with other tests.
 GameOutcome RunGame(const std::vector<std::string>& args);
+/// The same, killing a process that runs longer than limitSeconds (one that hangs): a guard
+/// so that a hang fails the test instead of stalling the suite, far above any normal run.
+GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds);
 
 /// The whole file, or empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

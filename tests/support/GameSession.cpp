@@ -14,9 +14,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameInput.h"
 #include "game/fx/GameShaders.h"
+#include "game/net/RemoteConfig.h"
 #include "game/run/Bootstrap.h"
 #include "game/run/GameManager.h"
 #include "game/ui/UIManager.h"
+#include "tests/support/GameProcess.h"
 
 namespace tw {
 
@@ -29,6 +31,8 @@ GameSession::GameSession(int w, int h, bool render, const std::string& dir) : wi
         Prefs::Reload();
         dataDir = Paths::DataDir();
     }
+    builtServer = RemoteConfig::ServerUrl();
+    RemoteConfig::SetServerUrl(test::LoopbackServer);
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     RegisterGameShaders();
@@ -68,6 +72,7 @@ GameSession::~GameSession() {
     Input::Clear();
     GameInput::Reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    RemoteConfig::SetServerUrl(builtServer);
 }
 
 UIManager& GameSession::UI() const {
@@ -135,6 +140,14 @@ void GameSession::MouseDown(Vec2 px) {
 }
 void GameSession::MouseUp(Vec2 px) {
     PushMouse(SDL_MOUSEBUTTONUP, px);
+}
+void GameSession::MouseMove(Vec2 px) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.which = 0;
+    m.motion.x = static_cast<int>(px.x);
+    m.motion.y = static_cast<int>(px.y);
+    SDL_PushEvent(&m);
 }
 void GameSession::Click(Vec2 px) {
     MouseDown(px);

@@ -2,7 +2,8 @@
 // The whole game in this process as a start of the executable makes it: the game manager
 // with its interface over the menu's demo, driven frame by frame through the same SDL event
 // path a window uses. Mouse clicks and fingers are pushed as SDL events; with a picture size
-// the frames are also rendered offscreen and can be saved.
+// the frames are also rendered offscreen and can be saved. The game asks test::LoopbackServer
+// for its configuration, never the build's server.
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ public:
     // SDL events, delivered at the next frame.
     void MouseDown(Vec2 px);
     void MouseUp(Vec2 px);
+    /// The mouse moved to px, no button down.
+    void MouseMove(Vec2 px);
     /// Down, a frame, up, a frame.
     void Click(Vec2 px);
     void Click(const RectTransform* rt) { Click(CentreOf(rt)); }
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<Loop> loop;
     GameManager* gm = nullptr;
     std::unique_ptr<VirtualPad> pad;
+    std::string builtServer;  // given back at the end
 };
 
 }  // namespace tw

@@ -17,6 +17,8 @@ public:
     VirtualPad& operator=(const VirtualPad&) = delete;
 
     bool Ok() const { return joystick != nullptr; }
+    /// The instance id its controller events carry.
+    SDL_JoystickID Id() const { return id; }
     void Button(SDL_GameControllerButton b, bool down);
     /// An axis at v in [−1, 1] (triggers: [0, 1]).
     void Axis(SDL_GameControllerAxis a, float v);

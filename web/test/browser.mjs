@@ -206,6 +206,9 @@ const steps = [];
 const step = (name, run) => steps.push({ name, run });
 const desktop = { width: 1280, height: 720 };
 const trackQuery = `?map=0&server=${encodeURIComponent(serverUrl)}`;
+// Pages that need no document still get a server on this machine (a port nothing serves),
+// never the build's own: no test leaves the machine.
+const nowhere = `server=${encodeURIComponent("https://127.0.0.1:9")}`;
 let page;
 
 step("a progress bar fills while the code and data download", async () => {
@@ -220,7 +223,7 @@ step("a progress bar fills while the code and data download", async () => {
     uploadThroughput: 1e6,
   });
   await page.setViewport(desktop);
-  await page.goto(pageUrl + "?map=0", { waitUntil: "domcontentloaded" });
+  await page.goto(pageUrl + "?map=0&" + nowhere, { waitUntil: "domcontentloaded" });
   const seen = [];
   const end = Date.now() + 30000;
   for (;;) {
@@ -323,7 +326,7 @@ step("held upright the phone asks to turn; in landscape it fills 2340x1080", asy
   const img = await shot(page, "hud-2340x1080.png");
   check(img.width === 2340 && img.height === 1080, `screenshot ${img.width}x${img.height}`);
   looksLikeTrack(img, "track at 2340x1080");
-  await open(page, "", { width: 780, height: 360, ...phone });
+  await open(page, "?" + nowhere, { width: 780, height: 360, ...phone });
   await until(page, "frames in the menu at phone size", (p) => p.frames >= 3, 30000);
   looksLikeTrack(await shot(page, "menu-2340x1080.png"), "menu at 2340x1080");
 });
@@ -344,7 +347,7 @@ const tap = async (page, x, y) => {
 step("the menu: Back keeps the page; a tap on ИГРАТЬ starts a track; two fingers hold tuck", async () => {
   await page.close();
   page = await newPage();
-  await open(page, "", { ...desktop, hasTouch: true });
+  await open(page, "?" + nowhere, { ...desktop, hasTouch: true });
   const p = await until(page, "frames in the menu", (p) => p.frames >= 3, 20000);
   check(p.state === 0, `game state ${p.state}, not Menu`);
   looksLikeTrack(await shot(page, "menu-1280x720.png"), "menu at 1280x720");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Input.h"
 #include "tests/support/VirtualPad.h"
@@ -134,6 +135,34 @@ TEST_F(GamepadTest, TwoPadsHoldAButtonTogether) {
     VirtualPad::Frame();
     EXPECT_FALSE(Gamepad::Held(PadButton::X));
     EXPECT_TRUE(Gamepad::WentUp(PadButton::X));
+}
+
+// A real pad reports each change as it happens, so a quick tap may go down and up between two
+// frames: every down is a press of its own, in order; a button two pads hold is one press.
+TEST_F(GamepadTest, EveryDownWithinAFrameIsAPressInOrder) {
+    VirtualPad one, two;
+    ASSERT_TRUE(one.Ok() && two.Ok());
+    VirtualPad::Frame();
+    auto push = [](const VirtualPad& pad, SDL_GameControllerButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = pad.Id();
+        e.cbutton.button = static_cast<Uint8>(b);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    for (int i = 0; i < 2; ++i) {
+        push(one, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+        push(one, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    }
+    push(one, SDL_CONTROLLER_BUTTON_A, true);
+    push(two, SDL_CONTROLLER_BUTTON_A, true);  // already down on the first pad
+    push(two, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    VirtualPad::Frame();
+    EXPECT_EQ(Gamepad::Presses(), (std::vector<PadButton>{PadButton::DpadDown, PadButton::DpadDown,
+                                                          PadButton::A, PadButton::DpadUp}));
+    VirtualPad::Frame();
+    EXPECT_TRUE(Gamepad::Presses().empty());
 }
 
 TEST_F(GamepadTest, LosingFocusLetsGoOfEverything) {

@@ -90,6 +90,31 @@ TEST_F(InputTest, EdgesWithinAFrame) {
     EXPECT_FALSE(Input::WentDown(Key::Z));
 }
 
+// Quick taps within one frame are each a press of their own, in the order they came; a held
+// key's repeats are none.
+TEST_F(InputTest, PressesKeepEveryDownOfTheFrameInOrder) {
+    for (int i = 0; i < 3; ++i) {
+        Handle(KeyEvent(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_DOWN));
+        Handle(KeyEvent(SDL_KEYUP, SDLK_DOWN, SDL_SCANCODE_DOWN));
+    }
+    Handle(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Handle(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+    Input::KeyDown(Key::Return);  // a second down without an up
+    Handle(KeyEvent(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP));
+    EXPECT_EQ(Input::Presses(),
+              (std::vector<Key>{Key::Down, Key::Down, Key::Down, Key::Return, Key::Up}));
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::Presses().empty());
+    Input::Clear();
+    EXPECT_TRUE(Input::Presses().empty()) << "letting go presses nothing";
+    // A flood within one frame is kept to its first presses.
+    for (size_t i = 0; i < 10 * Input::MaxPresses; ++i) {
+        Input::KeyDown(Key::A);
+        Input::KeyUp(Key::A);
+    }
+    EXPECT_EQ(Input::Presses().size(), Input::MaxPresses);
+}
+
 TEST_F(InputTest, BeginFrameForgetsEdgesAndKeepsHeldKeys) {
     Input::KeyDown(Key::Space);
     Input::KeyDown(Key::R);

@@ -484,6 +484,27 @@ TEST_F(PrefsTest, DamagedCopiesAreKeptWithinBounds) {
     EXPECT_EQ(copies, 3u);
 }
 
+TEST_F(PrefsTest, AStoreThatIsALinkIsReadAndReplacedNeverWrittenThrough) {
+    // A player who keeps the save elsewhere, or anything planted at the name: the link is read
+    // like the file, and a save puts the store's own file in its place.
+    TempDataDir elsewhere;
+    const std::string outside = elsewhere.File("kept.txt");
+    const std::string text = Prefs::Serialize({{"tw_best_0", 900}});
+    std::ofstream(outside, std::ios::binary) << text;
+    Paths::SetDataDir(data.Dir());
+    fs::create_symlink(outside, PrefsPath());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::LastLoad(), Load::Good);
+    EXPECT_EQ(Prefs::GetInt("tw_best_0"), 900);
+    Prefs::SetInt("tw_best_1", 700);
+    ASSERT_TRUE(Prefs::Flush());
+    EXPECT_FALSE(fs::is_symlink(PrefsPath()));
+    EXPECT_EQ(Contents(outside), text);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("tw_best_0"), 900);
+    EXPECT_EQ(Prefs::GetInt("tw_best_1"), 700);
+}
+
 TEST_F(PrefsTest, LeftoverTemporariesAreCleanedAtTheNextStart) {
     Prefs::SetInt("k", 1);
     ASSERT_TRUE(Prefs::Flush());

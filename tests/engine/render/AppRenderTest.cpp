@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "tests/support/GameProcess.h"
 
 namespace tw {
 namespace {
@@ -40,6 +41,11 @@ TEST(RenderOptions, MalformedValuesAreOneLineErrors) {
     }
 }
 
+// The quoted executable with the loopback server in front of a run's own arguments.
+std::string Game() {
+    return std::string("'") + TW_EXE + "' --server-url " + test::LoopbackServer;
+}
+
 std::string Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -50,8 +56,8 @@ TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
     std::system(("mkdir -p '" + dir + "'").c_str());
     std::string png = dir + "/shot.png", out = dir + "/stats.txt";
     std::remove(png.c_str());
-    std::string cmd = std::string("'") + TW_EXE +
-                      "' --headless --frames 4 --fixed-dt 0.02 --size 160x90 --screenshot '" + png +
+    std::string cmd = Game() +
+                      " --headless --frames 4 --fixed-dt 0.02 --size 160x90 --screenshot '" + png +
                       "' --stats --data-dir '" + dir + "' > '" + out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
@@ -75,25 +81,24 @@ TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
     EXPECT_GE(j["frame_ms_max"].get<double>(), j["frame_ms_mean"].get<double>());
 
     // No screenshot: no GL at all, nothing drawn.
-    cmd = std::string("'") + TW_EXE +
-          "' --headless --frames 2 --fixed-dt 0.02 --stats --data-dir '" + dir + "' > '" + out +
-          "'";
+    cmd = Game() + " --headless --frames 2 --fixed-dt 0.02 --stats --data-dir '" + dir + "' > '" +
+          out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(nlohmann::json::parse(Slurp(out))["draw_calls"], 0);
 
     // The windowed path (presenting to the window each frame) on the offscreen driver.
     std::remove(png.c_str());
-    cmd = std::string("SDL_VIDEODRIVER=offscreen '") + TW_EXE +
-          "' --frames 2 --fixed-dt 0.02 --size 64x48 --screenshot '" + png + "' --data-dir '" +
-          dir + "'";
+    cmd = "SDL_VIDEODRIVER=offscreen " + Game() +
+          " --frames 2 --fixed-dt 0.02 --size 64x48 --screenshot '" + png + "' --data-dir '" + dir +
+          "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     file = Slurp(png);
     ASSERT_GT(file.size(), 24u);
     EXPECT_EQ(be32(16), 64u);
 
     // An unwritable screenshot path is a clear failure, not a silent success.
-    cmd = std::string("'") + TW_EXE + "' --headless --frames 1 --fixed-dt 0.02 --screenshot '" +
-          dir + "/no/such/dir/x.png' --data-dir '" + dir + "' 2> '" + out + "'";
+    cmd = Game() + " --headless --frames 1 --fixed-dt 0.02 --screenshot '" + dir +
+          "/no/such/dir/x.png' --data-dir '" + dir + "' 2> '" + out + "'";
     EXPECT_NE(std::system(cmd.c_str()), 0);
     EXPECT_NE(Slurp(out).find("screenshot"), std::string::npos);
 }

@@ -94,7 +94,11 @@ TEST_F(PngFileTest, RefusesWhatIsNotARegularFile) {
     fs::create_directory(data.File("folder"));
     std::ofstream(data.File("folder/inside")) << "mine";
     ASSERT_EQ(::mkfifo(data.File("fifo").c_str(), 0600), 0);
-    for (const char* name : {"folder", "fifo", "missing/shot.png"}) {
+    // A link is neither written through nor replaced by the new file.
+    std::ofstream(data.File("victim")) << "precious";
+    fs::create_symlink(data.File("victim"), data.File("link"));
+    fs::create_symlink(data.File("nowhere"), data.File("dangling"));
+    for (const char* name : {"folder", "fifo", "link", "dangling", "missing/shot.png"}) {
         SCOPED_TRACE(name);
         std::string error;
         EXPECT_FALSE(PngFile::Write(data.File(name), 4, 4, px, &error));
@@ -102,7 +106,11 @@ TEST_F(PngFileTest, RefusesWhatIsNotARegularFile) {
     }
     EXPECT_EQ(Text(data.File("folder/inside")), "mine");
     EXPECT_EQ(fs::status(data.File("fifo")).type(), fs::file_type::fifo);
-    EXPECT_TRUE(Others({"folder", "fifo"}).empty());
+    EXPECT_EQ(Text(data.File("victim")), "precious");
+    for (const char* link : {"link", "dangling"})
+        EXPECT_EQ(fs::symlink_status(data.File(link)).type(), fs::file_type::symlink) << link;
+    EXPECT_FALSE(fs::exists(data.File("nowhere")));
+    EXPECT_TRUE(Others({"folder", "fifo", "victim", "link", "dangling"}).empty());
 }
 
 }  // namespace

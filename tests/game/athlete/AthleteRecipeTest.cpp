@@ -2,6 +2,7 @@
 // timing (every press and release up to 40 ms early or late), gives the name it promises.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,13 @@ TEST_F(AthleteRecipeTest, EveryHelpRecipeGivesItsNameAtAPersonsTiming) {
             }
         for (const auto& s : shifts) {
             std::vector<Hold1> h = r.holds;
-            std::string what;
+            std::ostringstream what;
             for (size_t i = 0; i < h.size(); ++i) {
                 h[i].t0 += s[2 * i];
                 h[i].t1 += s[2 * i + 1];
-                what += " " + std::to_string(h[i].t0) + "-" + std::to_string(h[i].t1);
+                what << ' ' << h[i].t0 << '-' << h[i].t1;
             }
-            EXPECT_EQ(Fly(h), r.name) << what;
+            EXPECT_EQ(Fly(h), r.name) << what.str();
         }
     }
 }

@@ -2,7 +2,10 @@
 // frame, leaves the picture on screen alone, and reports its file when done.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/platform/File.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Object.h"
@@ -82,6 +87,7 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
     Object* cam = Manager().Cam->GetObject();
     int frames = 0;
     Vec3 lastCam = cam->Position();
+    int lastLoop = -1;  // the replay's first frame cuts to its framing
     while (calls == 0 && frames < 2000) {
         const int before = gif->FramesTaken();
         Step();
@@ -99,9 +105,13 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
         PlayerVisual* v = Player()->Visual();
         EXPECT_LT(glm::distance(v->BoneVis(1)->Position(), pos[1]), 1e-4f);
         EXPECT_LT(glm::distance(replay->Focus(), focus), 1e-4f);
-        // The export frames its pictures from 5 m off the focus; the screen's camera glides.
-        EXPECT_LT(glm::distance(cam->Position(), lastCam), 0.5f);
+        // The export frames its pictures from 5 m off the focus; the screen's camera glides
+        // (but for the cut that opens each loop).
+        if (replay->Loops() == lastLoop) {
+            EXPECT_LT(glm::distance(cam->Position(), lastCam), 0.5f);
+        }
         lastCam = cam->Position();
+        lastLoop = replay->Loops();
         EXPECT_GE(Manager().Cam->FieldOfView, 40.0f - 1e-3f);
     }
     EXPECT_GE(frames, total);
@@ -134,6 +144,68 @@ TEST_F(ReplaySave, AFileThatCannotBeMadeFailsAtOnceAndTheTrackGoesOn) {
     Step(3);
     EXPECT_FALSE(reported);
     EXPECT_EQ(Manager().State, GameState::Replay);
+}
+
+TEST_F(ReplaySave, ANameThatIsNoFileIsRefusedAtOnceAndLeftAlone) {
+    namespace fs = std::filesystem;
+    const std::string victim = Paths::InData("victim");
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, Paths::InData("link.gif"));
+    ASSERT_EQ(::mkfifo(Paths::InData("fifo.gif").c_str(), 0600), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"link.gif", "a symbolic link is in the way"},
+        {"fifo.gif", "not a regular file"},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Paths::InData(name);
+        const fs::file_type before = fs::symlink_status(path).type();
+        std::string error;
+        EXPECT_FALSE(Manager().SaveReplay(
+            path, [&](const GifWriter::Result&) { ADD_FAILURE() << "the refused save reported"; },
+            &error));
+        EXPECT_EQ(error, why);
+        EXPECT_FALSE(Manager().ReplayExport()->Busy());
+        Step(3);
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    std::string text;
+    EXPECT_TRUE(ReadFile(victim, text));
+    EXPECT_EQ(text, "precious");
+    EXPECT_EQ(Manager().State, GameState::Replay);
+}
+
+// The replay screen's button saves under a name of the moment in the data folder; what saves
+// killed midway left there goes with the next save, so it never piles up.
+TEST_F(ReplaySave, TheButtonsSaveGoesToTheDataFolderAndClearsKilledSaves) {
+    namespace fs = std::filesystem;
+    for (const char* left :
+         {"replay_20240101_120000.gif.tmp-Ab12Cd", "replay_20240101_120500.gif.tmp-Ef34Gh"})
+        std::ofstream(Paths::InData(left)) << "GIF89a, cut short";
+    std::ofstream(Paths::InData("replay_20240101_120000.gif")) << "an earlier save";
+    GifWriter::Result result;
+    int calls = 0;
+    std::string error;
+    ASSERT_TRUE(Manager().SaveReplay(
+        [&](const GifWriter::Result& r) {
+            ++calls;
+            result = r;
+        },
+        &error))
+        << error;
+    RunUntil([&] { return calls > 0; }, 20);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    const std::string name = fs::path(result.Path).filename().string();
+    EXPECT_EQ(fs::path(result.Path).parent_path(), fs::path(Paths::DataDir()).parent_path());
+    EXPECT_EQ(name.rfind("replay_", 0), 0u) << name;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Paths::DataDir())) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("replay_", 0) == 0) left.push_back(n);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"replay_20240101_120000.gif", name}));
 }
 
 TEST_F(ReplaySave, PlayGoingOnMeanwhileLeavesTheSavedSecondsAlone) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -21,14 +20,15 @@
 #include "game/run/VisualFigure.h"
 #include "tests/support/ScenarioFixture.h"
 
-// Every allocation of this test program is counted, so a test can tell that a stretch of
-// code allocated nothing. (The replacements pair malloc with free on purpose.)
+// Every allocation of this test program is counted by the thread that makes it, so a test can
+// tell that a stretch of its own code allocated nothing while the game's workers (the remote
+// configuration's fetch) go on. (The replacements pair malloc with free on purpose.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<long> allocations{0};
+thread_local long allocations = 0;
 }
 void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -197,9 +197,9 @@ TEST_F(ReplayScenario, RecordingAllocatesNothing) {
     for (int i = 0; i < 600; ++i) {
         Step();  // physics and the rest of the frame may allocate; the recorder may not
         Time::GameTime += Replay::SampleStep;  // every call below takes a sample
-        long before = allocations.load();
+        long before = allocations;
         replay->OnAfterRender();
-        during += allocations.load() - before;
+        during += allocations - before;
         taken += replay->At(replay->Count() - 1).T == Time::GameTime;
     }
     EXPECT_EQ(during, 0);
@@ -311,6 +311,42 @@ TEST_F(ReplayScenario, EachAnglePutsTheCameraAtItsOffsetLookingAtTheFocus) {
     Manager().StopReplay();
     Step();
     EXPECT_NEAR(Cam()->FieldOfView, CameraFollow::BaseFov, 1e-4f);
+}
+
+// The replay camera opens every loop framed on its angle, from the first frame: it neither
+// glides in from the play view when the replay starts nor from where the last loop ended. A
+// new angle mid-loop is glided to.
+TEST_F(ReplayScenario, EachLoopOpensFramedOnItsAngle) {
+    PlayWatching(6.0f);
+    Object* cam = Cam()->GetObject();
+    for (int angle = 0; angle < 4; ++angle) {
+        SCOPED_TRACE(Replay::AngleNames[angle]);
+        replay->Angle = angle;
+        replay->Speed = 1;
+        Manager().StartReplay();
+        ASSERT_TRUE(replay->Playing());
+        int starts = 0, seen = -1;
+        for (int frame = 0; starts < 3 && frame < 60 * 20; ++frame) {
+            Step();
+            if (replay->Loops() == seen) continue;
+            seen = replay->Loops();
+            ++starts;
+            SCOPED_TRACE(starts == 1 ? "the replay's first frame" : "a loop's first frame");
+            const Vec3 want = replay->Focus() + CameraFollow::ReplayOffsets[angle];
+            EXPECT_LT(glm::distance(cam->Position(), want), 1e-4f);
+            EXPECT_GT(glm::dot(cam->Forward(), glm::normalize(replay->Focus() - want)), 0.99999f);
+            EXPECT_NEAR(Cam()->FieldOfView, 40.0f, 1e-4f);
+        }
+        EXPECT_EQ(starts, 3) << "the replay looped twice";
+        if (angle == 0) {
+            replay->NextAngle();
+            Step();
+            const Vec3 want = replay->Focus() + CameraFollow::ReplayOffsets[1];
+            EXPECT_GT(glm::distance(cam->Position(), want), 1.0f) << "another angle glides";
+        }
+        Manager().StopReplay();
+        Step();
+    }
 }
 
 // A bone whose visual is gone is recorded as absent: playback on a whole figure (one rebuilt

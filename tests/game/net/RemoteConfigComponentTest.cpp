@@ -15,6 +15,7 @@
 #include "engine/platform/Time.h"
 #include "game/net/RemoteConfig.h"
 #include "tests/support/GameProcess.h"
+#include "tests/support/GameSession.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDataDir.h"
 
@@ -118,6 +119,31 @@ TEST(RemoteConfigGame, ServerRunThenOfflineRunFromCache) {
         RunGame("--frames 60 --data-dir " + data.Dir() + " --server-url " + server.Url(""));
     EXPECT_NE(untrusted.Err.find("[RemoteConfig] применён v1 (кеш)"), std::string::npos);
     EXPECT_NE(untrusted.Err.find("нет связи с сервером"), std::string::npos) << untrusted.Err;
+}
+
+// Tests that name no server, in this process and as a process of their own, are refused by
+// this machine rather than sent to the build's server.
+TEST(RemoteConfigInTests, AGameThatNamesNoServerAsksOnlyThisMachine) {
+    const std::string refused = "[RemoteConfig] нет связи с сервером: ";
+    const std::string built = RemoteConfig::ServerUrl();
+    std::ostringstream log;
+    RemoteConfig::LogStream = &log;
+    {
+        GameSession session(320, 180);
+        for (int i = 0; i < 2000 && log.str().find(refused) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            session.Frame();
+        }
+    }
+    RemoteConfig::LogStream = &std::cerr;
+    EXPECT_NE(log.str().find(refused), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("127.0.0.1"), std::string::npos) << "a session: " << log.str();
+    EXPECT_EQ(RemoteConfig::ServerUrl(), built) << "the session gives the build's server back";
+
+    TempDataDir data;
+    test::GameOutcome run = RunGame("--frames 60 --data-dir " + data.Dir());  // paced: 1 s
+    EXPECT_NE(run.Err.find(refused), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("127.0.0.1"), std::string::npos) << "a run: " << run.Err;
 }
 
 }  // namespace

@@ -207,6 +207,38 @@ TEST_F(Behaviours, PulsesOfEqualSpeedSwingInPhase) {
     }
 }
 
+// A pulse and a press on one element multiply, whichever of the two was added first; letting
+// go leaves the swing alone, and disabling the element drops the press at once.
+TEST_F(Behaviours, PressAndPulseCombineWhateverTheirOrder) {
+    for (bool pulseFirst : {false, true}) {
+        SCOPED_TRACE(pulseFirst ? "pulse added first" : "press added first");
+        Image* img = UIFactory::Img("Breathing", ui.root, Color::White(), {}, true);
+        UIFactory::Place(img->Rect(), {0, 0}, {0, 0}, {200, 100});
+        Pulse* pulse = nullptr;
+        if (pulseFirst) pulse = img->GetObject()->Add<Pulse>();
+        img->GetObject()->Add<ButtonFx>();
+        if (!pulseFirst) pulse = img->GetObject()->Add<Pulse>();
+        pulse->Amount = 0.1f;
+        Object* o = img->GetObject();
+        const Vec2 at = ui.Px({100, 50});
+        Input::PointerDown(1, at);
+        for (int i = 0; i < 30; ++i) Frame();
+        EXPECT_NEAR(o->LocalScale().x, 0.94f * pulse->Swing().x, 1e-4f);
+        EXPECT_NEAR(o->LocalScale().y, 0.94f * pulse->Swing().y, 1e-4f);
+        Input::PointerUp(1, at);
+        for (int i = 0; i < 30; ++i) Frame();
+        EXPECT_NEAR(o->LocalScale().x, pulse->Swing().x, 1e-4f);
+        Input::PointerDown(1, at);
+        for (int i = 0; i < 30; ++i) Frame();
+        o->Get<ButtonFx>()->SetEnabled(false);
+        Frame();
+        EXPECT_NEAR(o->LocalScale().x, pulse->Swing().x, 1e-5f) << "disabled: the press is gone";
+        Input::PointerUp(1, at);
+        Frame();
+        ui.scene.DestroyImmediate(o);
+    }
+}
+
 TEST_F(Behaviours, SafeAreaFollowsTheDeviceWithinAFrame) {
     RectTransform* safe = UIFactory::Rect("Safe", ui.root);
     UIFactory::Stretch(safe);

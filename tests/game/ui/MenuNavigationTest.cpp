@@ -197,6 +197,83 @@ TEST_P(MenuNavigation, OverlaysOpenOnTheirButtonAndBackClosesThem) {
 INSTANTIATE_TEST_SUITE_P(Hands, MenuNavigation, ::testing::Values(PadHands, KeyHands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Key downs and ups that all arrive before one frame (presses 12 ms apart): each press is one
+// step, in the order pressed, and so is each Escape.
+TEST(MenuNavigationQuick, EveryPressWithinAFrameIsAStep) {
+    GameSession s{1280, 720};
+    s.Game().GoToMenu();
+    s.Frames(2);
+    s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);  // shows the ring on ИГРАТЬ
+    Button* play = GameSession::Find(s.UI().Root(), "ИГРАТЬ")->GetObject()->Get<Button>();
+    auto taps = [&](std::initializer_list<std::pair<int, int>> keys) {
+        for (auto [scan, code] : keys) {
+            s.Key(scan, code, true);
+            s.Key(scan, code, false);
+        }
+        s.Frame();
+    };
+    const std::pair<int, int> down{SDL_SCANCODE_DOWN, SDLK_DOWN}, up{SDL_SCANCODE_UP, SDLK_UP},
+        enter{SDL_SCANCODE_RETURN, SDLK_RETURN}, escape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<int, int>> keys;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"three downs", {down, down, down}, "СКИНЫ"},
+        {"two downs and an up", {down, down, up}, "СВОБОДНЫЙ РЕЖИМ"},
+        {"one down", {down}, "СВОБОДНЫЙ РЕЖИМ"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.UI().Nav()->Select(play));
+        taps(c.keys);
+        EXPECT_EQ(SelectedName(s), c.want) << c.what;
+        EXPECT_EQ(s.Game().State, GameState::Menu) << c.what;
+    }
+    // A move then a click: the button moved to is the one clicked.
+    ASSERT_TRUE(s.UI().Nav()->Select(play));
+    taps({down, enter});
+    ASSERT_EQ(s.Game().State, GameState::Playing);
+    EXPECT_EQ(s.Game().MapIndex, MapInfo::FreeIndex);
+    // Escape twice: paused, and on at once again.
+    taps({escape, escape});
+    EXPECT_EQ(s.Game().State, GameState::Playing);
+    taps({escape});
+    EXPECT_EQ(s.Game().State, GameState::Paused);
+}
+
+// The first key or pad press after the mouse was used only shows the ring where the selection
+// is, Enter and A included; the next one acts.
+TEST(MenuNavigationQuick, TheFirstPressAfterTheMouseOnlyShowsTheRing) {
+    const std::pair<const char*, std::function<void(GameSession&)>> presses[] = {
+        {"Enter", [](GameSession& s) { s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN); }},
+        {"keypad Enter", [](GameSession& s) { s.KeyTap(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER); }},
+        {"pad A", [](GameSession& s) { s.PadTap(SDL_CONTROLLER_BUTTON_A); }},
+        {"Up", [](GameSession& s) { s.KeyTap(SDL_SCANCODE_UP, SDLK_UP); }},
+    };
+    for (const auto& [what, press] : presses) {
+        SCOPED_TRACE(what);
+        GameSession s{1280, 720};
+        s.PlugPad();
+        s.Game().GoToMenu();
+        s.Frames(2);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        s.KeyTap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_TRUE(RingOver(s, "СВОБОДНЫЙ РЕЖИМ"));
+        s.MouseMove({1000, 650});  // over the demo, no button there
+        s.Frame();
+        s.MouseMove({1010, 640});
+        s.Frame();
+        ASSERT_FALSE(s.UI().Nav()->RingShown()) << "the mouse hides the ring";
+        press(s);
+        EXPECT_TRUE(RingOver(s, "СВОБОДНЫЙ РЕЖИМ")) << "shown where it was";
+        EXPECT_EQ(s.Game().State, GameState::Menu) << "nothing clicked";
+        s.KeyTap(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        EXPECT_EQ(s.Game().State, GameState::Playing) << "the next Enter clicks";
+        EXPECT_EQ(s.Game().MapIndex, MapInfo::FreeIndex);
+    }
+}
+
 TEST(MenuNavigationPad, APadPluggedInMidRunPlaysAndOnePulledOutLetsGo) {
     GameSession s{1280, 720};
     SaveData::SetTutorialDone(true);

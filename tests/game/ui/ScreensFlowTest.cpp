@@ -18,6 +18,7 @@
 #include "game/progress/SaveData.h"
 #include "game/run/GameManager.h"
 #include "game/ui/HoldButton.h"
+#include "game/ui/Pulse.h"
 #include "game/ui/UIFactory.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/GameSession.h"
@@ -79,6 +80,35 @@ TEST_F(ScreensFlow, PlayFromAPlainStartOpensTheTutorialThenTrackSelectOnceItIsDo
     EXPECT_EQ(s.Game().State, GameState::Playing);
     EXPECT_EQ(s.Game().MapIndex, 0);
     EXPECT_TRUE(Shown(s, "HUD"));
+}
+
+// ИГРАТЬ and the update box breathe, and pressed they still shrink as every button does: the
+// press rides on the swing.
+TEST_F(ScreensFlow, PulsingButtonsShrinkWhilePressed) {
+    s.Game().GoToMenu();
+    RectTransform* update = GameSession::Find(s.UI().Root(), "Update");
+    ASSERT_TRUE(update);
+    update->GetObject()->SetActive(true);  // as a remote update notice shows it
+    s.Frame();
+    for (const char* name : {"ИГРАТЬ", "Update"}) {
+        SCOPED_TRACE(name);
+        RectTransform* rt = GameSession::Find(s.UI().Root(), name);
+        ASSERT_TRUE(rt && rt->GetObject()->ActiveInHierarchy());
+        const Pulse* pulse = rt->GetObject()->Get<Pulse>();
+        ASSERT_TRUE(pulse);
+        const Vec2 at = s.CentreOf(rt);
+        s.MouseDown(at);
+        for (int i = 0; i < 40; ++i) {
+            s.Frame();
+            if (i < 20) continue;  // settled after 20 frames (0.33 s, eight time constants)
+            EXPECT_NEAR(rt->GetObject()->LocalScale().x, 0.94f * pulse->Swing().x, 1e-4f) << i;
+        }
+        EXPECT_LT(rt->GetObject()->LocalScale().x, 1 - pulse->Amount) << "below the swing";
+        s.MouseUp({640, 710});  // let go off the button: no click
+        s.Frames(30);
+        EXPECT_NEAR(rt->GetObject()->LocalScale().x, pulse->Swing().x, 1e-4f);
+        EXPECT_EQ(s.Game().State, GameState::Menu);
+    }
 }
 
 TEST_F(ScreensFlow, ALockedCardDoesNothing) {

@@ -1,13 +1,16 @@
 // Every track drawn by the real renderer in an offscreen window, in the track's own light: one
-// view of the start as the game's camera sees it and one of the whole course. The pictures are
-// written to the build folder (level_<n>_start.png, level_<n>_course.png) for people to look
-// at; the checks catch a blank or missing world.
+// view of the start as the game's camera sees it and one of the whole course, and the game's
+// camera placements at the low points of the tracks that have ground. The pictures are written
+// to the build folder (level_<n>_start.png, level_<n>_course.png, low_<n>_<x>.png) for people
+// to look at; the checks catch a blank or missing world and a view that runs off its edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
+#include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/GameShaders.h"
 #include "game/world/FreeRunner.h"
@@ -102,8 +107,10 @@ protected:
     };
 
     Shot Take(Vec3 eye, Vec3 target, const std::string& png) {
-        camera->GetObject()->SetPosition(eye);
-        camera->GetObject()->SetRotation(LookRotation(target - eye));
+        return Take(eye, LookRotation(target - eye), png);
+    }
+    Shot Take(Vec3 eye, Quat rot, const std::string& png) {
+        camera->GetObject()->SetPositionAndRotation(eye, rot);
         RenderTexture& frame = window->Frame();
         pipeline.Render(scene, frame);
         Shot s;
@@ -188,6 +195,113 @@ TEST_F(LevelRenderTest, FreeModeDrawsItsStreamedCourse) {
         EXPECT_GT(changed, total / 5);
     }
     scene.DestroyImmediate(l->GetObject());
+}
+
+// Wherever the athlete comes down on a track with ground or water, every place the game's
+// camera takes there (following at rest, far pulled back and kicked, shaken, the replay's
+// angles, the menu's framing) shows the world down to the bottom edge of the picture: no band
+// of the sky's underside below the ground's front edge.
+TEST_F(LevelRenderTest, TheGroundReachesTheBottomOfEveryView) {
+    struct Low {
+        int track;  // -1 the menu's demo
+        float x, floor;
+    };
+    const Low lows[] = {
+        {-1, 0, 0.6f},  // the demo athlete on its trampoline
+        {0, -5, 0},    {0, 8, 0},      {1, 8, 0},
+        {2, -5, 0},    {2, 22, -0.2f},  // the beach's water
+        {4, 14, 0},    {5, 20, 0},     {6, -10, 0},
+        {9, -5, 0},    {9, 40, 0},  // free mode's streamed ground
+        {10, 8, 0},
+    };
+    // Where the camera stands, as the game puts it: the follow framing for a torso at p moving
+    // at v (shaken straight down by `drop`, its view widened by `kick`), the menu framing, or a
+    // replay angle around the torso.
+    struct View {
+        const char* name;
+        Vec3 v{0.0f};
+        float drop = 0, kick = 0;
+        bool menu = false;
+        int replayAngle = -1;
+    };
+    const View plays[] = {
+        {"at rest"},
+        {"falling fast, pulled back, kicked", {10, -20, 0}, 0, 3},
+        {"running back, shaken down", {-10, 0, 0}, 0.35f},
+        {"replay close from the side", {}, 0, 0, false, 0},
+        {"replay from ahead", {}, 0, 0, false, 1},
+        {"replay from above", {}, 0, 0, false, 2},
+    };
+    const View menus[] = {{"menu", {}, 0, 0, true}};
+
+    auto* follow = camera->GetObject()->Add<CameraFollow>();
+    CameraFollow::Target target;
+    follow->ReadTarget = [&target] { return target; };
+    Level* l = nullptr;
+    int built = -2;
+    float worst = 10;
+    for (const Low& low : lows) {
+        SCOPED_TRACE("track " + std::to_string(low.track) + " x " + std::to_string(low.x));
+        if (low.track != built) {
+            if (l) scene.DestroyImmediate(l->GetObject());
+            l = low.track < 0 ? LevelBuilder::BuildDemo() : LevelBuilder::Build(low.track);
+            ASSERT_NE(l, nullptr);
+            ApplyLook(*l->Info);
+            built = low.track;
+        }
+        if (FreeRunner* runner = l->Get<FreeRunner>()) {
+            runner->AthleteCom = [x = low.x]() -> std::optional<Vec3> { return Vec3(x, 1, 0); };
+            for (float x = 0; x < low.x; x += 5) {
+                l->Checkpoint.x = x;
+                runner->Update();
+                scene.FlushDestroyed();
+            }
+            l->Checkpoint.x = low.x;
+            runner->Update();
+        }
+        // A body lying on the floor: its torso, the lowest the follow camera comes.
+        const Vec3 torso(low.x, low.floor + 0.3f, 0);
+        target.HasLevel = true;
+        target.Spawn = l->Spawn;
+        target.HasAthlete = true;
+        target.ViewPos = torso;
+        for (const View& view :
+             low.track < 0 ? std::span<const View>(menus) : std::span<const View>(plays)) {
+            SCOPED_TRACE(view.name);
+            Vec3 eye;
+            Quat rot = CameraFollow::NormalRot;
+            float fov = CameraFollow::BaseFov + view.kick;
+            if (view.replayAngle >= 0) {
+                CameraFollow::ReplayCut(eye, rot, fov, torso + Vec3(0, 0.3f, 0), view.replayAngle);
+            } else {
+                target.ComVelocity = view.v;
+                follow->MenuMode = view.menu;
+                follow->Snap();
+                eye = camera->GetObject()->Position() - Vec3(0, view.drop, 0);
+            }
+            camera->FieldOfView = fov;
+            const std::string png = view.name == plays[0].name || view.menu
+                                        ? "low_" + std::to_string(low.track) + "_" +
+                                              std::to_string(static_cast<int>(low.x)) + ".png"
+                                        : "";
+            Shot world = Take(eye, rot, png);
+            l->GetObject()->SetActive(false);
+            Shot bare = Take(eye, rot, "");
+            l->GetObject()->SetActive(true);
+            // The bottom rows (first in the picture) are the world's, not the sky behind it.
+            int uncovered = 0;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < world.width; x += 8) {
+                    const float gap = Gap(world.At(x, y), bare.At(x, y));
+                    worst = std::min(worst, gap);
+                    uncovered += gap < 0.05f;
+                }
+            EXPECT_EQ(uncovered, 0);
+        }
+    }
+    RecordProperty("least_gap", std::to_string(worst));
+    std::printf("least difference from the bare sky along the bottom: %.3f\n", worst);
+    if (l) scene.DestroyImmediate(l->GetObject());
 }
 
 }  // namespace
