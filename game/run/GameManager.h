@@ -120,6 +120,7 @@ public:
     // --- the interface (GameManagerInterface.cpp) ---
     UIManager* UI() const { return ui; }
     const ScoreSystem& RunScore() const override { return Score; }
+    void KeepClear(std::vector<UIRect>& out) const override;
     bool HasReplay() const override;
     std::string ReplayAngleName() const override;
     float ReplaySpeed() const override;

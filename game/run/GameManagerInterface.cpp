@@ -1,14 +1,21 @@
 // The run flow's side of the interface: creating it, feeding it the score's, tutorial's and
 // replay's news, the replay screen's controls, and pausing when the game loses focus.
+#include <algorithm>
 #include <cstdio>
 
+#include "engine/physics/RigidBody.h"
 #include "engine/platform/AppFocus.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventSystem.h"
+#include "game/athlete/PlayerController.h"
 #include "game/camera/Replay.h"
 #include "game/progress/Tutorial.h"
 #include "game/run/GameManager.h"
 #include "game/ui/UIManager.h"
+#include "game/world/Level.h"
+#include "game/world/Surface.h"
 
 namespace tw {
 
@@ -49,6 +56,68 @@ void GameManager::WireInterface() {
 void GameManager::OnFocus(bool focused) {
     // Sent to the background: pause (only a track being played). Nothing on return.
     if (!focused) Pause();
+}
+
+namespace {
+
+// A world box on the camera's picture; false when any corner is behind the camera.
+bool OnScreen(const Camera& cam, const Bounds& b, UIRect& out) {
+    Vec2 lo(0.0f), hi(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p((i & 1) ? b.Max.x : b.Min.x, (i & 2) ? b.Max.y : b.Min.y,
+                     (i & 4) ? b.Max.z : b.Min.z);
+        const Vec3 s = cam.WorldToScreenPoint(p);
+        if (s.z <= 0) return false;
+        lo = i == 0 ? Vec2(s) : glm::min(lo, Vec2(s));
+        hi = i == 0 ? Vec2(s) : glm::max(hi, Vec2(s));
+    }
+    out = UIRect::MinMax(lo, hi);
+    return true;
+}
+
+// Every T below o (one a object), without the per-object lists GetAllInChildren makes.
+template <class T>
+void Collect(const Object* o, std::vector<T*>& out) {
+    if (T* t = o->Get<T>()) out.push_back(t);
+    for (const Object* c : o->Children()) Collect(c, out);
+}
+
+// Scratch of the per-frame query, kept between frames so that it allocates nothing.
+std::vector<Renderer*> renderers;
+std::vector<Surface*> surfaces;
+
+}  // namespace
+
+void GameManager::KeepClear(std::vector<UIRect>& out) const {
+    out.clear();
+    const Camera* cam = Camera::Main();
+    if (!cam || State != GameState::Playing || !Player || !CurrentLevel) return;
+    renderers.clear();
+    for (const RigidBody* rb : Player->Parts()) Collect(rb->GetObject(), renderers);
+    if (!renderers.empty()) {
+        Bounds all = renderers[0]->WorldBounds();
+        for (const Renderer* r : renderers) {
+            const Bounds b = r->WorldBounds();
+            all.Encapsulate(b.Min);
+            all.Encapsulate(b.Max);
+        }
+        UIRect r;
+        if (OnScreen(*cam, all, r)) out.push_back(r);
+    }
+    // The finish: the top of each finish surface, where he lands.
+    surfaces.clear();
+    Collect(CurrentLevel->GetObject(), surfaces);
+    for (const Surface* s : surfaces) {
+        if (s->Kind != SurfaceKind::Finish) continue;
+        renderers.clear();
+        Collect(s->GetObject(), renderers);
+        for (const Renderer* rd : renderers) {
+            Bounds b = rd->WorldBounds();
+            b.Min.y = std::max(b.Min.y, b.Max.y - 0.5f);
+            UIRect r;
+            if (OnScreen(*cam, b, r)) out.push_back(r);
+        }
+    }
 }
 
 bool GameManager::HasReplay() const {

@@ -21,6 +21,11 @@ void PopupFx::Begin() {
     begun = true;
 }
 
+void PopupFx::SetLift(float dy) {
+    lift = dy;
+    if (rt) rt->AnchoredPosition = {start.x, start.y + lift + Rise()};
+}
+
 void PopupFx::Update() {
     if (!begun) return;
     t += Time::UnscaledDeltaTime;
@@ -28,7 +33,7 @@ void PopupFx::Update() {
     float s =
         a < 0.1f ? 0.4f + 0.75f * Clamp01(a / 0.1f) : 1.15f - 0.15f * Clamp01((a - 0.1f) / 0.1f);
     GetObject()->SetLocalScale(Vec3(s, s, 1));
-    rt->AnchoredPosition = {start.x, start.y + 80 * a};
+    rt->AnchoredPosition = {start.x, start.y + lift + Rise()};
     float alpha = a < 0.7f ? 1 : 1 - Clamp01((a - 0.7f) / 0.3f);
     if (txt) txt->SetColor({c.r, c.g, c.b, alpha});
     if (outline) outline->SetEffectColor({oc.r, oc.g, oc.b, oc.a * alpha});

@@ -3,6 +3,9 @@
 // values the screens show. The run flow implements it; the interface never sees the run's
 // own classes.
 #include <string>
+#include <vector>
+
+#include "engine/ui/UIVertex.h"
 
 namespace tw {
 
@@ -33,6 +36,10 @@ public:
     virtual std::string GravityLabel() const = 0;
     virtual bool CanReplay() const = 0;
     virtual const ScoreSystem& RunScore() const = 0;
+    /// What the HUD should not hide while a track is played, in screen pixels (origin
+    /// bottom-left): the athlete and the finish's landing deck, where the camera shows them.
+    /// Written over out (called every frame: it reuses the vector's room).
+    virtual void KeepClear(std::vector<UIRect>& out) const { out.clear(); }
 
     // The replay's controls; all inert when the run has no replay.
     virtual bool HasReplay() const { return false; }

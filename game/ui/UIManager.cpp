@@ -13,7 +13,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/progress/Mission.h"
+#include "game/ui/HoldButton.h"
 #include "game/ui/PanelIn.h"
+#include "game/ui/PopupFx.h"
 #include "game/ui/RunActions.h"
 #include "game/ui/SafeArea.h"
 #include "game/ui/UIFactory.h"
@@ -148,45 +150,180 @@ bool UIManager::CloseOverlay() {
 }
 
 void UIManager::BuildToast() {
-    toastBg = UIFactory::Img("Toast", safe, Lime, UIFactory::Rounded());
-    UIFactory::Place(toastBg->Rect(), Vec2(0.5f, 1), Vec2(0, -150), Vec2(900, 90));
-    toastText = UIFactory::Label(toastBg, "", 34, Black, TextAnchor::MiddleCenter, FontStyle::Bold);
-    OneLine(toastText, 20);
-    UIFactory::Stretch(toastText->Rect(), 20, 6, 20, 6);
-    toastBg->GetObject()->SetActive(false);
+    toast.home = Vec2(0, -150);
+    toast.size = Vec2(900, 90);
+    toast.bgColor = Lime;
+    toast.textColor = Black;
+    toast.minText = 20;
+    toast.bg = UIFactory::Img("Toast", safe, Lime, UIFactory::Rounded());
+    UIFactory::Place(toast.bg->Rect(), Vec2(0.5f, 1), toast.home, toast.size);
+    toast.text =
+        UIFactory::Label(toast.bg, "", 34, Black, TextAnchor::MiddleCenter, FontStyle::Bold);
+    OneLine(toast.text, 20);
+    UIFactory::Stretch(toast.text->Rect(), 20, 6, 20, 6);
+    toast.bg->GetObject()->SetActive(false);
 }
 
 void UIManager::MissionToast(const Mission& m) {
-    toastText->SetText("ЗАДАНИЕ ВЫПОЛНЕНО: " + m.Title + "  (+" + std::to_string(m.Reward) +
-                       " зв. в «Заданиях»)");
-    toastTimer = 3;
-    toastBg->GetObject()->SetActive(true);
-    toastBg->GetObject()->SetAsLastSibling();
-    // The notice stays above the toast.
-    if (noticeBg) noticeBg->GetObject()->SetAsLastSibling();
+    ShowFloating(toast, "ЗАДАНИЕ ВЫПОЛНЕНО: " + m.Title + "  (+" + std::to_string(m.Reward) +
+                            " зв. в «Заданиях»)");
 }
 
 const std::string& UIManager::ToastText() const {
-    return toastText->GetText();
+    return toast.text->GetText();
 }
 
 bool UIManager::ToastVisible() const {
-    return toastBg && toastBg->GetObject()->ActiveSelf();
+    return toast.bg && toast.bg->GetObject()->ActiveSelf();
 }
 
 void UIManager::BuildNotice() {
-    noticeBg = UIFactory::Img("Notice", safe, Color(0, 0, 0, 0.8f), UIFactory::Rounded());
-    UIFactory::Place(noticeBg->Rect(), Vec2(0.5f, 0), Vec2(0, 200), Vec2(1100, 80));
-    noticeText = UIFactory::Label(noticeBg, "", 30, Ink, TextAnchor::MiddleCenter);
-    UIFactory::Stretch(noticeText->Rect(), 20, 6, 20, 6);
-    noticeBg->GetObject()->SetActive(false);
+    notice.home = Vec2(0, 200);
+    notice.size = Vec2(1100, 80);
+    notice.bgColor = Color(0, 0, 0, 0.8f);
+    notice.textColor = Ink;
+    notice.bg = UIFactory::Img("Notice", safe, notice.bgColor, UIFactory::Rounded());
+    UIFactory::Place(notice.bg->Rect(), Vec2(0.5f, 0), notice.home, notice.size);
+    notice.text = UIFactory::Label(notice.bg, "", 30, Ink, TextAnchor::MiddleCenter);
+    UIFactory::Stretch(notice.text->Rect(), 20, 6, 20, 6);
+    notice.bg->GetObject()->SetActive(false);
 }
 
 void UIManager::Notice(const std::string& text) {
-    noticeText->SetText(text);
-    noticeTimer = 3;
-    noticeBg->GetObject()->SetActive(true);
-    noticeBg->GetObject()->SetAsLastSibling();
+    ShowFloating(notice, text);
+}
+
+void UIManager::ShowFloating(Floating& f, const std::string& text) {
+    f.text->SetText(text);
+    f.timer = 3;
+    f.bg->SetColor(Color(f.bgColor.r, f.bgColor.g, f.bgColor.b, 0));
+    f.text->SetColor(Color(f.textColor.r, f.textColor.g, f.textColor.b, 0));
+    // Placed (or kept waiting) after this frame's screens are up, in LateUpdate.
+    f.waiting = true;
+    f.bg->GetObject()->SetActive(false);
+}
+
+namespace {
+
+bool Overlaps(const UIRect& a, const UIRect& b) {
+    return std::min(a.XMax(), b.XMax()) > std::max(a.X, b.X) &&
+           std::min(a.YMax(), b.YMax()) > std::max(a.Y, b.Y);
+}
+
+bool Within(const Object* o, const Object* root) {
+    for (; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
+
+// What a floating text must not lie on, in screen pixels: every drawn text's glyphs, and
+// (when withButtons) every button's face.
+void Obstacles(Canvas& canvas, const Object* skip, const Object* popups, bool withButtons,
+               std::vector<UIRect>& out) {
+    out.clear();
+    for (const Canvas::Entry& e : canvas.Entries()) {
+        const Object* o = e.graphic->GetObject();
+        if (e.mul.a < 0.05f || Within(o, skip) || Within(o, popups)) continue;
+        if (const auto* t = dynamic_cast<const Text*>(e.graphic)) {
+            if (t->GetText().empty()) continue;
+            bool any = false;
+            Vec2 lo(0.0f), hi(0.0f);
+            for (const LaidGlyph& g : t->Layout().Glyphs) {
+                const Vec2 a = e.offset + e.scale * g.Min, b = e.offset + e.scale * g.Max;
+                const Vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+                lo = any ? glm::min(lo, mn) : mn;
+                hi = any ? glm::max(hi, mx) : mx;
+                any = true;
+            }
+            if (!any) continue;
+            UIRect r = UIRect::MinMax(lo, hi);
+            if (e.clipped) r = UIRect::Intersect(r, e.clip);
+            if (r.Width > 0.5f && r.Height > 0.5f) out.push_back(r);
+        } else if (withButtons) {
+            const auto* b = o->Get<Button>();
+            if (b && b->TargetGraphic() == e.graphic) {
+                UIRect r = e.graphic->Rect()->ScreenRect();
+                if (e.clipped) r = UIRect::Intersect(r, e.clip);
+                out.push_back(r);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void UIManager::PlaceFloating(Floating& f, const Floating& other) {
+    Canvas* canvas = root->GetObject()->Get<Canvas>();
+    RectTransform* rt = f.bg->Rect();
+    const UIRect area = safe->ScreenRect();
+    const float k = canvas->ScaleFactor();
+    if (area.Width <= 0 || k <= 0) return;
+    // Never wider than the screen; narrowed (its text shrinks) to fit between the sides.
+    const float full = std::min(f.size.x, safe->Rect().Width - 24);
+    const float gap = 8 * k;
+    const bool fromTop = rt->AnchorMin.y > 0.5f;
+    const bool shown = f.bg->GetObject()->ActiveSelf();
+    const Object* popups = popupLayer ? popupLayer->GetObject() : nullptr;
+    auto blocked = [&](const UIRect& r, const std::vector<UIRect>& obstacles) {
+        const UIRect near{r.X - gap, r.Y - gap, r.Width + 2 * gap, r.Height + 2 * gap};
+        for (const UIRect& o : obstacles)
+            if (Overlaps(near, o)) return true;
+        return other.bg->GetObject()->ActiveSelf() &&
+               Overlaps(near, other.bg->Rect()->ScreenRect());
+    };
+    std::vector<UIRect>& texts = obstacles;
+    Obstacles(*canvas, f.bg->GetObject(), popups, false, texts);
+    if (shown && !blocked(rt->ScreenRect(), texts)) return;  // still free where it is
+
+    // The free place nearest to its own: first clear of buttons too, then of texts only.
+    std::vector<UIRect>& all = obstaclesAll;
+    Obstacles(*canvas, f.bg->GetObject(), popups, true, all);
+    // Narrowed no further than its text fits at its smallest size.
+    float narrow = full, least = full;
+    if (f.minText > 0) {
+        least =
+            std::min(full, 1.12f * f.text->PreferredSize().x * f.minText / f.text->FontSize() + 48);
+        narrow = std::clamp(0.55f * safe->Rect().Width, least, full);
+    }
+    const std::pair<float, const std::vector<UIRect>*> tries[] = {
+        {full, &all},   {narrow, &all},   {least, &all},
+        {full, &texts}, {narrow, &texts}, {least, &texts}};
+    for (const auto& [width, obstacles] : tries) {
+        const Vec2 px = Vec2(width, f.size.y) * k;
+        const float y0 = fromTop ? area.YMax() + f.home.y * k - px.y : area.Y + f.home.y * k;
+        // Centred, else against the left or the right edge.
+        const float xs[] = {area.X + (area.Width - px.x) / 2, area.X + gap,
+                            area.XMax() - gap - px.x};
+        const float lo = area.Y + gap, hi = area.YMax() - gap - px.y;
+        const float step = 6 * k;
+        for (float x : xs)
+            for (float d = 0; d <= area.Height; d += step) {
+                for (float y : {y0 - d, y0 + d}) {
+                    if (y < lo || y > hi) continue;
+                    if (blocked(UIRect{x, y, px.x, px.y}, *obstacles)) continue;
+                    rt->SizeDelta = Vec2(width, f.size.y);
+                    rt->AnchoredPosition =
+                        Vec2((x + px.x / 2 - area.Center().x) / k,
+                             fromTop ? -(area.YMax() - y - px.y) / k : (y - area.Y) / k);
+                    f.waiting = false;
+                    f.bg->GetObject()->SetActive(true);
+                    f.bg->GetObject()->SetAsLastSibling();
+                    return;
+                }
+            }
+    }
+    // Nowhere free: it waits for its turn, its time not counting.
+    f.waiting = true;
+    f.bg->GetObject()->SetActive(false);
+}
+
+void UIManager::TickFloating(Floating& f, float dt) {
+    if (f.timer <= 0 || f.waiting) return;
+    f.timer -= dt;
+    const float a = Clamp01(4 * std::min(f.timer, 3 - f.timer));
+    f.bg->SetColor(Color(f.bgColor.r, f.bgColor.g, f.bgColor.b, f.bgColor.a * a));
+    f.text->SetColor(Color(f.textColor.r, f.textColor.g, f.textColor.b, a));
+    if (f.timer <= 0) f.bg->GetObject()->SetActive(false);
 }
 
 void UIManager::FitPanels() {
@@ -267,7 +404,21 @@ void UIManager::Update() {
     }
     // Hint fade: counts only while the HUD shows.
     if (hintTimer > 0 && hud && hud->GetObject()->ActiveSelf()) {
-        hintTimer -= dt;
+        // The hint leaves at once (in a quarter second) when the athlete or the finish
+        // comes near it: a hint is read at the start, the track is what matters then.
+        if (gm && hintFade == 1) {
+            const UIRect r = hintBg->Rect()->ScreenRect();
+            const float near = 0.12f * safe->ScreenRect().Height;
+            const UIRect zone{r.X - near, r.Y - near, r.Width + 2 * near, r.Height + 2 * near};
+            gm->KeepClear(keepClear);
+            for (const UIRect& c : keepClear)
+                if (std::min(zone.XMax(), c.XMax()) > std::max(zone.X, c.X) &&
+                    std::min(zone.YMax(), c.YMax()) > std::max(zone.Y, c.Y)) {
+                    hintFade = 6;
+                    hintTimer = std::min(hintTimer, 1.5f);
+                }
+        }
+        hintTimer -= dt * hintFade;
         SetHintAlpha(Clamp01(hintTimer / 1.5f));
     }
     if (replayScreen && replayScreen->GetObject()->ActiveSelf() && gm && gm->HasReplay())
@@ -276,19 +427,45 @@ void UIManager::Update() {
         bool can = gm->CanReplay();
         if (replayBtn->GetObject()->ActiveSelf() != can) replayBtn->GetObject()->SetActive(can);
     }
-    if (toastTimer > 0) {
-        toastTimer -= dt;
-        float a = Clamp01(4 * std::min(toastTimer, 3 - toastTimer));
-        toastBg->SetColor(Color(Lime.r, Lime.g, Lime.b, a));
-        toastText->SetColor(Color(Black.r, Black.g, Black.b, a));
-        if (toastTimer <= 0) toastBg->GetObject()->SetActive(false);
+    TickFloating(toast, dt);
+    TickFloating(notice, dt);
+}
+
+void UIManager::LateUpdate() {
+    const bool hudOn = hud && hud->GetObject()->ActiveSelf();
+    if (hudOn) {
+        // A control steps aside (see-through) where the athlete or the finish comes near it.
+        std::vector<UIRect>& keep = keepClear;
+        if (gm)
+            gm->KeepClear(keep);
+        else
+            keep.clear();
+        const float near = 0.06f * safe->ScreenRect().Height;
+        for (auto& [c, h] : holds) {
+            const UIRect r = RectTransform::Of(h->GetObject())->ScreenRect();
+            const UIRect zone{r.X - near, r.Y - near, r.Width + 2 * near, r.Height + 2 * near};
+            h->SeeThrough = std::any_of(keep.begin(), keep.end(), [&](const UIRect& k) {
+                return std::min(zone.XMax(), k.XMax()) > std::max(zone.X, k.X) &&
+                       std::min(zone.YMax(), k.YMax()) > std::max(zone.Y, k.Y);
+            });
+        }
+        FitHud();
+        FitTutorialBox();
     }
-    if (noticeTimer > 0) {
-        noticeTimer -= dt;
-        float a = Clamp01(4 * std::min(noticeTimer, 3 - noticeTimer));
-        noticeBg->SetColor(Color(0, 0, 0, 0.8f * a));
-        noticeText->SetColor(Color(Ink.r, Ink.g, Ink.b, a));
-        if (noticeTimer <= 0) noticeBg->GetObject()->SetActive(false);
+    // What follows reads this frame's layout; most frames have none of it.
+    const bool stacking = hudOn && !popups.empty();
+    if (!stacking && toast.timer <= 0 && notice.timer <= 0) return;
+    Canvas* canvas = root->GetObject()->Get<Canvas>();
+    canvas->UpdateLayout();
+    // The notice (a saved replay's name) is placed first; the toast keeps off it.
+    for (auto [f, other] : {std::pair{&notice, &toast}, std::pair{&toast, &notice}}) {
+        if (f->timer <= 0) continue;
+        PlaceFloating(*f, *other);
+        canvas->UpdateLayout();
+    }
+    if (stacking) {
+        StackPopups();
+        canvas->UpdateLayout();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/UIVertex.h"
 #include "game/core/Ctl.h"
 #include "game/progress/SkinSlot.h"
 
@@ -72,6 +73,9 @@ public:
     bool CloseOverlay();
 
     void Update() override;
+    /// After every screen changed this frame: the HUD fitted to the screen's shape, the
+    /// popups stacked, the toast and the notice put where they cover no text.
+    void LateUpdate() override;
 
     // --- what tests and the script runner look at ---
     RectTransform* Root() const { return root; }
@@ -81,6 +85,8 @@ public:
     int PopupCount() const;
     const std::string& ToastText() const;
     bool ToastVisible() const;
+    /// A toast that found no free place yet: it shows as soon as one frees up.
+    bool ToastWaiting() const { return toast.waiting; }
     Button* NextButton() const { return resNext; }
     /// Arrow keys and pad selection over the open screen or overlay.
     Navigator* Nav() const { return nav; }
@@ -127,6 +133,23 @@ private:
     void BuildHelp();
     void BuildToast();
     void BuildNotice();
+    /// A text shown for a few seconds over any screen, kept off every other text.
+    struct Floating {
+        Image* bg = nullptr;
+        Text* text = nullptr;
+        Vec2 home{0.0f};  // anchored position it prefers
+        Vec2 size{0.0f};
+        Color bgColor, textColor;
+        float minText = 0;  // the smallest size its one-line text shrinks to (0: it wraps)
+        float timer = 0;    // seconds left on screen; counts only while shown
+        bool waiting = false;
+    };
+    void ShowFloating(Floating& f, const std::string& text);
+    void PlaceFloating(Floating& f, const Floating& other);
+    void TickFloating(Floating& f, float dt);
+    void FitHud();
+    void FitTutorialBox();
+    void StackPopups();
     void BuildNav();
     Button* PrimaryOf(RectTransform* screen) const;
     /// The help's line of the pad layout, read from the layout itself.
@@ -161,6 +184,20 @@ private:
     std::vector<Ref<PopupFx>> popups;
     Image* tutorialBox = nullptr;
     Text *tutorialStep = nullptr, *tutorialText = nullptr;
+    bool tutorialFit = false;  // the box is sized to the step's text at the next pass
+    float hintFade = 1;        // speeds the hint's countdown once it would hide the track
+    Vec2 hudFittedFor{0.0f};
+    std::string nameMeasured;  // the track name whose full width nameWidth is
+    float nameWidth = 0;
+    // Per-frame scratch, kept so that steady frames allocate nothing.
+    std::vector<UIRect> keepClear, obstacles, obstaclesAll;
+    struct StackItem {
+        PopupFx* fx;
+        float y, h, left, right;
+    };
+    std::vector<StackItem> stack;
+    std::vector<UIRect> above, below;
+    RectTransform* pauseBtn = nullptr;
     std::map<Ctl, HoldButton*> holds;
 
     // pause, results, replay
@@ -182,12 +219,7 @@ private:
     SkinSlot skinSlot = SkinSlot::Outfit;
 
     // toast and notice
-    Image* toastBg = nullptr;
-    Text* toastText = nullptr;
-    float toastTimer = 0;
-    Image* noticeBg = nullptr;
-    Text* noticeText = nullptr;
-    float noticeTimer = 0;
+    Floating toast, notice;
 
     Navigator* nav = nullptr;
 };

@@ -1,9 +1,11 @@
 // The HUD: hold controls, score lines, hint, toggles, the replay button, popups and the
 // tutorial box.
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
@@ -26,19 +28,43 @@ std::string Tagged(const char* tag, int n) {
     return s;
 }
 
+constexpr float TutorialPadTop = 62, TutorialPadBottom = 18, TutorialMinHeight = 190;
+// The hold controls keep to bands this part of the screen's width wide (at most their
+// own widths): the middle stays the track's.
+constexpr float ControlBand = 0.2f, ControlMinWidth = 250;
+constexpr float Margin = 24, Gap = 16;
+
+float ControlWidth(float screenWidth) {
+    return std::clamp(ControlBand * screenWidth, ControlMinWidth, 340.0f);
+}
+
+struct HoldPlace {
+    Ctl c;
+    const char *label, *sub;
+    Vec2 anchor, pos, size;
+};
+constexpr HoldPlace Holds[] = {
+    {Ctl::Arch, "◄ ПРОГИБ", "назад · сальто назад", {1, 0}, {-24, 588}, {340, 220}},
+    {Ctl::Tuck, "ГРУППИРОВКА ►", "вперёд · сальто вперёд", {1, 0}, {-24, 268}, {340, 300}},
+    {Ctl::Straight, "ПРЯМОЕ ТЕЛО", "стоп вращения · выше прыжок", {1, 0}, {-24, 24}, {340, 224}},
+    {Ctl::Twist, "ВИНТ", "поворот вокруг оси", {0, 0}, {24, 488}, {340, 240}},
+    {Ctl::Grab, "ХВАТ", "турник · звёздочка", {0, 0}, {24, 164}, {340, 304}},
+    {Ctl::Reset, "СБРОС", "", {0, 0}, {24, 24}, {220, 120}},
+};
+
 }  // namespace
 
 void UIManager::BuildHud() {
     hud = MakeScreen("HUD");
 
-    Button* pauseBtn =
+    Button* pause =
         UIFactory::MakeButton(hud, "II", Color(1, 1, 1, 0.9f), Black, 44, [this] { gm->Pause(); });
-    if (auto* img = dynamic_cast<Image*>(pauseBtn->TargetGraphic())) {
+    if (auto* img = dynamic_cast<Image*>(pause->TargetGraphic())) {
         img->SetSprite(UIFactory::Circle());
         img->SetType(Image::Type::Simple);
     }
-    UIFactory::Place(pauseBtn->GetObject()->Get<RectTransform>(), Vec2(0, 1), Vec2(24, -20),
-                     Vec2(108, 108));
+    pauseBtn = pause->GetObject()->Get<RectTransform>();
+    UIFactory::Place(pauseBtn, Vec2(0, 1), Vec2(24, -20), Vec2(108, 108));
 
     scoreText = UIFactory::Label(hud, "ОЧКИ: 0", 50, Ink, TextAnchor::UpperLeft, FontStyle::Bold);
     UIFactory::AddOutline(scoreText, Color(0, 0, 0, 0.55f), 3);
@@ -85,7 +111,8 @@ void UIManager::BuildHud() {
         UIFactory::Label(tutorialBox, "", 26, Lime, TextAnchor::UpperLeft, FontStyle::Bold);
     UIFactory::Place(tutorialStep->Rect(), Vec2(0, 1), Vec2(28, -14), Vec2(400, 36));
     tutorialText = UIFactory::Label(tutorialBox, "", 34, Ink, TextAnchor::MiddleCenter);
-    UIFactory::Stretch(tutorialText->Rect(), 24, 14, 24, 44);
+    // Below the header row and the skip button: the box grows to the text (FitTutorialBox).
+    UIFactory::Stretch(tutorialText->Rect(), 24, TutorialPadBottom, 24, TutorialPadTop);
     RectTransform* skip =
         Btn(tutorialBox->Rect(), "ПРОПУСТИТЬ", Btn3, Ink, 22, [this] { gm->SkipTutorial(); });
     UIFactory::Place(skip, Vec2(1, 1), Vec2(-14, -10), Vec2(200, 44));
@@ -95,19 +122,171 @@ void UIManager::BuildHud() {
     hintBg->GetObject()->Add<RectMask>();
     UIFactory::Place(hintBg->Rect(), Vec2(0.5f, 0), Vec2(0, 30), Vec2(980, 150));
     hintText = UIFactory::Label(hintBg, "", 30, Ink, TextAnchor::MiddleCenter);
+    // Narrowed between the controls on a squarer screen: smaller before it is cut.
+    hintText->SetBestFit(true, 22, 30);
     hintText->SetEllipsis(true);
     UIFactory::Stretch(hintText->Rect(), 24, 10, 24, 10);
 
-    HoldControl(Ctl::Arch, "◄ ПРОГИБ", "назад · сальто назад", Vec2(1, 0), Vec2(-24, 588),
-                Vec2(340, 220));
-    HoldControl(Ctl::Tuck, "ГРУППИРОВКА ►", "вперёд · сальто вперёд", Vec2(1, 0), Vec2(-24, 268),
-                Vec2(340, 300));
-    HoldControl(Ctl::Straight, "ПРЯМОЕ ТЕЛО", "стоп вращения · выше прыжок", Vec2(1, 0),
-                Vec2(-24, 24), Vec2(340, 224));
-    HoldControl(Ctl::Twist, "ВИНТ", "поворот вокруг оси", Vec2(0, 0), Vec2(24, 488),
-                Vec2(340, 240));
-    HoldControl(Ctl::Grab, "ХВАТ", "турник · звёздочка", Vec2(0, 0), Vec2(24, 164), Vec2(340, 304));
-    HoldControl(Ctl::Reset, "СБРОС", "", Vec2(0, 0), Vec2(24, 24), Vec2(220, 120));
+    for (const HoldPlace& h : Holds) HoldControl(h.c, h.label, h.sub, h.anchor, h.pos, h.size);
+}
+
+void UIManager::FitHud() {
+    const UIRect area = safe->Rect();
+    const Vec2 now(area.Width, area.Height);
+    if (now != hudFittedFor && area.Width > 0) {
+        hudFittedFor = now;
+        // Controls narrowed to the side bands; the hint fits between them.
+        const float band = ControlWidth(area.Width);
+        for (const HoldPlace& h : Holds)
+            if (HoldButton* b = Hold(h.c))
+                RectTransform::Of(b->GetObject())->SizeDelta =
+                    Vec2(h.size.x * band / 340.0f, h.size.y);
+        hintBg->Rect()->SizeDelta =
+            Vec2(std::min(980.0f, area.Width - 2 * (Margin + band + Gap)), 150);
+    }
+
+    // The replay button keeps its place unless the track's name reaches it; then it takes
+    // the toggles' corner (the tutorial has none) or the place under the pause button.
+    if (nameMeasured != mapNameText->GetText()) {
+        // Measured once per name, laid out in its widest box.
+        nameMeasured = mapNameText->GetText();
+        mapNameText->Rect()->SizeDelta = Vec2(700, 50);
+        root->GetObject()->Get<Canvas>()->UpdateLayout();
+        nameWidth = mapNameText->Layout().Size.x;
+    }
+    const float nameHalf = 0.5f * std::min(nameWidth, 700.0f);
+    const bool toggles = freeToggles->GetObject()->ActiveSelf();
+    const bool clash = area.Width / 2 + nameHalf + 2 * Gap > area.Width - 380 - 250 - Gap;
+    if (!clash) {
+        UIFactory::Place(replayBtn, Vec2(1, 1), Vec2(-380, -20), Vec2(250, 78));
+    } else if (!toggles) {
+        UIFactory::Place(replayBtn, Vec2(1, 1), Vec2(-24, -20), Vec2(250, 78));
+    } else {
+        UIFactory::Place(replayBtn, Vec2(0, 1), Vec2(24, -156), Vec2(250, 78));
+    }
+    // The name takes the top row's middle between the score and what is on the right; a
+    // name too long for it is cut with "…".
+    float left = 150 + scoreText->Layout().Size.x + Gap;
+    float right = area.Width - Margin;
+    if (toggles) right = area.Width - Margin - 340 - Gap;
+    if (replayBtn->GetObject()->ActiveSelf() && replayBtn->AnchorMin.x > 0.5f)
+        right = std::min(right, area.Width + replayBtn->AnchoredPosition.x - 250 - Gap);
+    left = std::max(left, area.Width / 2 - 350);
+    right = std::min(right, area.Width / 2 + 350);
+    // Centred on the screen when the room allows, else in the middle of the room.
+    const float half = std::min(area.Width / 2 - left, right - area.Width / 2);
+    const bool centred = half >= nameHalf + Gap;
+    const float width = centred ? 2 * half : std::max(right - left, 0.0f);
+    const float x = centred ? 0 : (left + right) / 2 - area.Width / 2;
+    UIFactory::Place(mapNameText->Rect(), Vec2(0.5f, 1), Vec2(x, -26), Vec2(width, 50));
+}
+
+void UIManager::FitTutorialBox() {
+    if (!tutorialBox->GetObject()->ActiveSelf()) return;
+    RectTransform* box = tutorialBox->Rect();
+    const UIRect area = safe->Rect();
+    // Below the replay button where the two would meet.
+    float top = 90;
+    if (replayBtn->GetObject()->ActiveSelf()) {
+        const float rx = replayBtn->AnchorMin.x * area.Width + replayBtn->AnchoredPosition.x;
+        const float rl = rx - replayBtn->Pivot.x * replayBtn->SizeDelta.x;
+        const float bl = (area.Width - box->SizeDelta.x) / 2;
+        if (rl < bl + box->SizeDelta.x && rl + replayBtn->SizeDelta.x > bl)
+            top = std::max(top, -replayBtn->AnchoredPosition.y + replayBtn->SizeDelta.y + 8);
+    }
+    box->AnchoredPosition = Vec2(0, -top);
+    if (!tutorialFit) return;
+    // The step's text wraps at the box's width; the box takes the text's height. The praise
+    // that replaces it for a moment keeps the step's box.
+    tutorialFit = false;
+    root->GetObject()->Get<Canvas>()->UpdateLayout();
+    const float h = tutorialText->Layout().Size.y;
+    box->SizeDelta = Vec2(std::min(1060.0f, area.Width - 20),
+                          std::max(TutorialMinHeight, h + TutorialPadTop + TutorialPadBottom + 12));
+}
+
+void UIManager::StackPopups() {
+    std::erase_if(popups, [](const Ref<PopupFx>& p) { return !p; });
+    if (popups.empty()) return;
+    // In the popup layer's units, from its bottom. The stack may not reach the HUD's top
+    // row, the tutorial box or the toast above it, nor the hint below it.
+    const UIRect layer = popupLayer->ScreenRect();
+    const float k = root->GetObject()->Get<Canvas>()->ScaleFactor();
+    const float height = popupLayer->Rect().Height;
+    if (k <= 0 || height <= 0) return;
+    auto toLayer = [&](const UIRect& r) {
+        return UIRect{(r.X - layer.X) / k, (r.Y - layer.Y) / k, r.Width / k, r.Height / k};
+    };
+    const float base = 0.6f * height;
+    float ceiling = height, floor = 0;
+    above.clear();
+    below.clear();
+    auto add = [&](const RectTransform* rt) {
+        if (!rt || !rt->GetObject()->ActiveInHierarchy()) return;
+        const UIRect r = toLayer(rt->ScreenRect());
+        (r.Center().y > base ? above : below).push_back(r);
+    };
+    add(tutorialBox->Rect());
+    add(replayBtn);
+    add(mapNameText->Rect());
+    add(pendingText->GetText().empty() ? nullptr : pendingText->Rect());
+    add(scoreText->Rect());
+    add(freeToggles->GetObject()->ActiveSelf() ? RectTransform::Of(slowText->GetObject()->Parent())
+                                               : nullptr);
+    add(freeToggles->GetObject()->ActiveSelf() ? RectTransform::Of(moonText->GetObject()->Parent())
+                                               : nullptr);
+    if (toast.bg->GetObject()->ActiveSelf()) add(toast.bg->Rect());
+    if (hintBg->GetObject()->ActiveSelf()) add(hintBg->Rect());
+
+    // Newest first, each one's real height, at its scale of the moment.
+    using Item = StackItem;
+    std::vector<Item>& items = stack;
+    items.clear();
+    const float gap = 10;
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        PopupFx* fx = it->Get();
+        const Text* t = fx->GetObject()->Get<Text>();
+        const float s = fx->GetObject()->LocalScale().y;
+        const Vec2 size = t->Layout().Size * s;
+        Item i{fx, base + fx->Rise(), size.y + 8, height, 0};
+        i.left = 0.5f * layer.Width / k - size.x / 2;
+        i.right = i.left + size.x;
+        if (!items.empty()) {
+            const Item& n = items.back();
+            i.y = std::max(i.y, n.y + (n.h + i.h) / 2 + gap);
+        }
+        items.push_back(i);
+    }
+    auto spans = [](const Item& i, const UIRect& r) {
+        return std::min(i.right, r.XMax()) > std::max(i.left, r.X);
+    };
+    for (const UIRect& r : above)
+        for (const Item& i : items)
+            if (spans(i, r)) ceiling = std::min(ceiling, r.Y - gap);
+    for (const UIRect& r : below)
+        for (const Item& i : items)
+            if (spans(i, r)) floor = std::max(floor, r.YMax() + gap);
+    // Too tall for the room above: the whole stack moves down as far as the room below
+    // lets it; what still does not fit (the oldest) leaves early.
+    const Item& top = items.back();
+    const float over = top.y + top.h / 2 - ceiling;
+    if (over > 0) {
+        const float room = std::max(0.0f, items.front().y - items.front().h / 2 - floor);
+        const float shift = std::min(over, room);
+        for (Item& i : items) i.y -= shift;
+    }
+    for (size_t n = 0; n < items.size(); ++n) {
+        Item& i = items[n];
+        if (n > 0 && i.y + i.h / 2 > ceiling) {
+            Object* o = i.fx->GetObject();
+            o->SetActive(false);
+            o->GetScene()->Destroy(o);
+            continue;
+        }
+        i.fx->SetLift(i.y - base - i.fx->Rise());
+    }
+    std::erase_if(popups,
+                  [](const Ref<PopupFx>& p) { return !p || !p->GetObject()->ActiveSelf(); });
 }
 
 void UIManager::HoldControl(Ctl c, const std::string& label, const std::string& sub, Vec2 anchor,
@@ -122,12 +301,14 @@ void UIManager::HoldControl(Ctl c, const std::string& label, const std::string& 
     Text* main = UIFactory::Label(bg, label, 36, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::AddOutline(main, Color(0, 0, 0, 0.4f), 2);
     OneLine(main, 22);
+    hold->Label = Ref<Text>(main);
     if (sub.empty()) {
         UIFactory::Stretch(main->Rect(), 8, 8, 8, 8);
     } else {
         UIFactory::Frac(main->Rect(), Vec2(0.04f, 0.38f), Vec2(0.96f, 0.85f));
         Text* s = UIFactory::Label(bg, sub, 20, Color(1, 1, 1, 0.7f), TextAnchor::UpperCenter);
         UIFactory::Frac(s->Rect(), Vec2(0.05f, 0.08f), Vec2(0.95f, 0.38f));
+        hold->Sub = Ref<Text>(s);
     }
 }
 
@@ -143,6 +324,7 @@ void UIManager::ShowHud(const MapInfo& info) {
     mapNameText->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters));
     hintText->SetText(UIFactory::Capped(info.Hint, UIFactory::RemoteTextMaxCharacters));
     hintTimer = 9;
+    hintFade = 1;
     SetHintAlpha(1);
     freeToggles->GetObject()->SetActive(!info.IsTutorial);
     if (!info.IsTutorial) HideTutorial();
@@ -180,10 +362,15 @@ void UIManager::RefreshScore(const ScoreSystem& s) {
 void UIManager::Popup(const std::string& text, Color c) {
     if (!hud || !hud->GetObject()->ActiveInHierarchy()) return;
     std::erase_if(popups, [](const Ref<PopupFx>& p) { return !p; });
-    for (auto& p : popups) p->Bump(120);
+    // Older popups make room by the new one's real height (StackPopups, after the frame).
     Text* t = UIFactory::Label(popupLayer, text, 52, c, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::AddOutline(t, Color(0, 0, 0, 0.65f), 3);
-    UIFactory::Place(t->Rect(), Vec2(0.5f, 0.6f), Vec2(0, 0), Vec2(1100, 160));
+    // As wide as the middle between the control bands: a long name shrinks, never runs
+    // under a control.
+    const float band = ControlWidth(safe->Rect().Width);
+    const float width = std::min(1100.0f, safe->Rect().Width - 2 * (Margin + band + Gap));
+    UIFactory::Place(t->Rect(), Vec2(0.5f, 0.6f), Vec2(0, 0), Vec2(std::max(width, 200.0f), 160));
+    OneLine(t, 30);
     // Centred on its anchor: the text sits at 60 % height and pops in about its middle.
     t->Rect()->Pivot = Vec2(0.5f, 0.5f);
     auto* fx = t->GetObject()->Add<PopupFx>();
@@ -213,6 +400,7 @@ void UIManager::ShowTutorialStep(int index, int total, const std::string& text,
     tutorialStep->SetText("ОБУЧЕНИЕ · ШАГ " + std::to_string(index + 1) + " / " +
                           std::to_string(total));
     tutorialText->SetText(text);
+    tutorialFit = true;
     tutorialBox->SetColor(Color(0.04f, 0.05f, 0.07f, 0.85f));
     for (auto& [c, h] : holds) h->Highlight = highlight && *highlight == c;
     hintTimer = 0;

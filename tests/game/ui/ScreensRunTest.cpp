@@ -29,6 +29,7 @@
 #include "game/ui/PopupFx.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/GameSession.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TempDataDir.h"
 
 namespace tw {
@@ -316,15 +317,13 @@ TEST_F(ScreensRun, PopupsStackUpwardAndNeverShowWithoutTheHud) {
     const auto& ch = layer->GetObject()->Children();
     ASSERT_EQ(ch.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
-        RectTransform* rt = RectOf(ch[k]);
-        auto* fx = ch[k]->Get<PopupFx>();
-        ASSERT_TRUE(fx);
-        // The oldest 240 above the newest, the middle one 120, each plus its own rise.
-        const float rise = 80 * fx->Age() / fx->Life;
-        EXPECT_NEAR(rt->AnchoredPosition.y, 120.0f * static_cast<float>(2 - k) + rise, 1e-3f) << k;
-        EXPECT_EQ(rt->AnchorMin, Vec2(0.5f, 0.6f));
+        EXPECT_EQ(RectOf(ch[k])->AnchorMin, Vec2(0.5f, 0.6f));
+        if (k > 0) {
+            EXPECT_GT(RectOf(ch[k - 1])->AnchoredPosition.y, RectOf(ch[k])->AnchoredPosition.y)
+                << "older ones above newer ones";
+        }
     }
-    // The newest sits at 60 % of the height (screen y from the top: 40 %).
+    // The newest sits at 60 % of the height (screen y from the top: 40 %), plus its rise.
     const Vec2 c = s.CentreOf(RectOf(ch[2]));
     EXPECT_NEAR(c.y, 720 * 0.4f - 720.0f / 1080 * 80 * ch[2]->Get<PopupFx>()->Age() / 1.5f, 2.0f);
 
@@ -336,6 +335,47 @@ TEST_F(ScreensRun, PopupsStackUpwardAndNeverShowWithoutTheHud) {
     ClickButton(s, "ПРОДОЛЖИТЬ");
     s.Run(1.6f);
     EXPECT_EQ(s.UI().PopupCount(), 0) << "they leave by time";
+}
+
+// Popups of one moment, as the score raises them, stack by their real heights: every frame
+// of their life no popup's glyphs touch another's, a toast's or any HUD text.
+TEST_F(ScreensRun, PopupsOfOneMomentNeverOverlapEachOtherOrTheToast) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> texts;
+        bool toast;
+    };
+    const Case cases[] = {
+        {"one line each", {"ПЕРВЫЙ", "ВТОРОЙ", "ТРЕТИЙ"}, false},
+        {"the finish of track 0",
+         {"Сальто вперёд\n+300  (x3)", "ЧИСТО!\n+650", "ФИНИШ!\n+500"},
+         false},
+        {"five at once under a toast",
+         {"Звёздочка!\n+150", "Двойное сальто назад\n+400  (x2)", "ЧИСТО!\n+900", "ФИНИШ!\n+500",
+          "Пируэт x2\n+200"},
+         true},
+    };
+    for (const Case& c : cases) {
+        s.Game().StartMap(0);
+        s.Frame();
+        if (c.toast) s.UI().MissionToast(Missions::All()[1]);
+        s.Frame();
+        for (const char* t : c.texts) s.Game().Score.Popup(t, UIManager::Lime);
+        s.Frame();
+        if (c.texts.size() <= 3) {
+            EXPECT_EQ(s.UI().PopupCount(), static_cast<int>(c.texts.size()))
+                << c.name << ": all of them have room";
+        }
+        std::string seen;
+        for (int i = 0; i < 100; ++i) {
+            s.Frame();
+            for (const LayoutProblem& p : CheckLayout())
+                if (p.What.find("Popups/") != std::string::npos &&
+                    seen.find(p.What) == std::string::npos)
+                    seen += "  " + p.What + "\n";
+        }
+        EXPECT_TRUE(seen.empty()) << c.name << ":\n" << seen;
+    }
 }
 
 using Lines = std::pair<std::string, std::string>;
