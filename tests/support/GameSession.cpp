@@ -51,11 +51,7 @@ GameSession::GameSession(int w, int h, bool render, const std::string& dir) : wi
     Screen::SetSize(w, h);
     Screen::Safe = {};
     loop = std::make_unique<Loop>();
-    if (window)
-        loop->Render = [this] {
-            pipeline->Render(loop->GetScene(), window->Frame());
-            window->Present();
-        };
+    Draw(true);
     gm = Bootstrap::Init();
     Frame();
 }
@@ -84,6 +80,18 @@ void GameSession::Frame(float dt) {
     PumpEvents(Vec2(static_cast<float>(width), static_cast<float>(height)));
     Screen::SetSize(width, height);
     loop->Frame(dt);
+}
+
+void GameSession::Draw(bool on) {
+    if (!window) return;
+    if (!on) {
+        loop->Render = nullptr;
+        return;
+    }
+    loop->Render = [this] {
+        pipeline->Render(loop->GetScene(), window->Frame());
+        window->Present();
+    };
 }
 
 void GameSession::Frames(int n, float dt) {

@@ -77,6 +77,9 @@ public:
     /// The last rendered frame, RGBA, bottom row first.
     bool ReadFrame(std::vector<uint8_t>& rgba);
     bool Rendering() const { return window != nullptr; }
+    /// Whether frames are drawn (when rendering): off, frames run the game alone, so a test
+    /// can play up to the moment it wants a picture of at the cost of a headless run.
+    void Draw(bool on);
     int Width() const { return width; }
     int Height() const { return height; }
 

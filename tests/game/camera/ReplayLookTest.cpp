@@ -32,6 +32,7 @@ TEST(ReplayLook, EachAngleFramesTheAthleteInTheMiddle) {
 
     s.Game().StartMap(0);
     const double start = Time::GameTime;
+    s.Draw(false);  // only the pictures need drawing
     for (int i = 0; i < 4 * 60; ++i) {
         script.Feed(Time::GameTime - start);
         s.Frame();
@@ -46,7 +47,10 @@ TEST(ReplayLook, EachAngleFramesTheAthleteInTheMiddle) {
         SCOPED_TRACE(Replay::AngleNames[angle]);
         if (angle > 0) s.Click(camera);
         ASSERT_EQ(s.Game().ReplayCtl->Angle, angle);
-        s.Run(2.0f);
+        s.Draw(false);
+        s.Frames(119);
+        s.Draw(true);
+        s.Frame();
         const std::string png =
             std::string(TW_BINARY_DIR) + "/replay_angle_" + std::to_string(angle) + ".png";
         ASSERT_TRUE(s.Screenshot(png));

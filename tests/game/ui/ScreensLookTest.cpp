@@ -111,10 +111,12 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
     ScriptPlayer script(std::move(parsed.Steps));
     const double start = Time::GameTime;
+    s.Draw(false);  // only the pictures need drawing
     for (int i = 0; i < 4 * 60; ++i) {
         script.Feed(Time::GameTime - start);
         s.Frame();
     }
+    s.Draw(true);
     ASSERT_TRUE(s.Game().CanReplay());
     s.Game().StartReplay();
     ASSERT_EQ(s.Game().State, GameState::Replay);
