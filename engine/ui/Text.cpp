@@ -73,6 +73,7 @@ Vec2 Text::PreferredSize() {
     s.font = font.get();
     s.Wrap = false;
     s.BestFit = false;
+    s.Ellipsis = false;  // laid out in no rectangle at all: the cut would leave only "…"
     s.PixelScale = layoutScale > 0 ? layoutScale : 1;
     TextLayoutResult r;
     LayoutText(text, s, {0, 0, 0, 0}, r);

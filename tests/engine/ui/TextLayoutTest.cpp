@@ -7,8 +7,10 @@
 #include <random>
 #include <string>
 
+#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UIAtlas.h"
+#include "tests/engine/ui/UIFixture.h"
 
 namespace tw::test {
 
@@ -240,6 +242,21 @@ TEST_F(Layout, EllipsisCutsWhatLeavesTheRectangleAndMarksTheCut) {
     s.Ellipsis = false;
     LayoutText("1\n2\n3", s, {0, 0, 400, line}, r);
     EXPECT_EQ(r.Lines.size(), 3u) << "without it nothing is cut";
+}
+
+TEST(TextPreferredSize, IsTheWholeTextsWhateverCutsItsRectangle) {
+    // The size a label asks for is that of its whole text on one line: a label that ends its
+    // cut lines with "…" must not ask for the width of the "…" alone.
+    UIScene ui;
+    RectTransform* rt = RectTransform::Create("Name", ui.root->GetObject());
+    Text* t = rt->GetObject()->Add<Text>();
+    t->SetFont(TheFont());
+    t->SetFontSize(32);
+    t->SetText("Стройка");
+    const Vec2 whole = t->PreferredSize();
+    EXPECT_GT(whole.x, 3 * TheFont()->LineHeight(32));
+    t->SetEllipsis(true);
+    EXPECT_EQ(t->PreferredSize(), whole);
 }
 
 TEST_F(Layout, EveryCharacterOfTheGameRendersThroughFallbackFaces) {
