@@ -186,6 +186,16 @@ void UIManager::Notice(const std::string& text) {
     noticeBg->GetObject()->SetAsLastSibling();
 }
 
+void UIManager::UpdateNotice(const std::string& text) {
+    if (!noticeBg->GetObject()->ActiveSelf() || noticeTimer <= 0) {
+        Notice(text);
+        return;
+    }
+    if (noticeText->GetText() != text) noticeText->SetText(text);
+    // Past its fade-in, the notice stays at full strength until the calls stop.
+    noticeTimer = std::max(noticeTimer, 2.75f);
+}
+
 void UIManager::FitPanels() {
     const UIRect area = safe->Rect();
     if (area.Width <= 0 || area.Height <= 0) return;
