@@ -75,8 +75,8 @@ void ReplayGifRefused(const std::string& path, const std::string& why) {
                  Printable(path).c_str(), Printable(why).c_str());
 }
 
-// Saves the replay of the run just played as a GIF; the frames keep running (one picture
-// each) until the writer is done. Prints the file name, or one line on stderr.
+// Saves the replay of the run just played as a GIF; the frames keep running (a picture or a
+// few each) until the writer is done. Prints the file name, or one line on stderr.
 bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
     bool finished = false;
     GifWriter::Result result;
@@ -92,7 +92,8 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
         return false;
     }
     const float dt = static_cast<float>(o.fixedDt.value_or(TargetFrame));
-    // Six seconds at 25 pictures a second take 151 frames; the rest is the encoder's finish.
+    // Six seconds at 25 pictures a second take at most 151 frames; the rest is the encoder's
+    // finish.
     for (int frame = 0; !finished && frame < 100000; ++frame) {
         loop.Frame(dt);
         if (frame > 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,17 +1,28 @@
 // The replay's costs: one sample of the athlete's eleven bones per recording frame (the goal
-// is at most 5 µs), the ring's memory, a playback frame, and encoding six seconds of GIF.
+// is at most 5 µs), the ring's memory, a playback frame, encoding six seconds of GIF, and a
+// whole save from the replay screen as the player waits for it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Script.h"
+
 #include "bench/OffscreenWindow.h"
 #include "engine/Loop.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/render/GifWriter.h"
+#include "engine/render/RenderPipeline.h"
 #include "game/athlete/PlayerController.h"
 #include "game/camera/Replay.h"
 #include "game/camera/ReplayGif.h"
@@ -126,8 +137,8 @@ void BM_GifQuantizeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GifQuantizeFrame)->Unit(benchmark::kMicrosecond);
 
-// The main thread's share of a save: one 480×270 picture of the track rendered offscreen and
-// read back (the encoding runs on the worker).
+// The main thread's share of a save: one 480×270 picture of the track rendered offscreen, and
+// the read-back of the one before it collected (the encoding runs on the worker).
 void BM_ReplayGifCapture(benchmark::State& state) {
     if (!bench::OffscreenWindow()) {
         state.SkipWithError("no GLES 3 context");
@@ -141,6 +152,7 @@ void BM_ReplayGifCapture(benchmark::State& state) {
     for (int i = 0; i < 90; ++i) loop.Frame(1.0f / 60.0f);
     const std::string path = "/tmp/tw_bench_capture_" + std::to_string(getpid()) + ".gif";
     ReplayGif* gif = gm->ReplayExport();
+    gif->FrameTarget = 0;
     for (auto _ : state) {
         if (!gif->Busy() && !gm->SaveReplay(path, nullptr)) {
             state.SkipWithError("cannot save");
@@ -149,7 +161,10 @@ void BM_ReplayGifCapture(benchmark::State& state) {
         gif->LateUpdate();
         if (gif->FramesTaken() >= gif->FramesTotal()) {
             state.PauseTiming();
-            while (gif->Busy()) gif->Update();
+            while (gif->Busy()) {
+                gif->LateUpdate();
+                gif->Update();
+            }
             state.ResumeTiming();
         }
     }
@@ -160,6 +175,87 @@ void BM_ReplayGifCapture(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReplayGifCapture)->Unit(benchmark::kMillisecond);
+
+// A whole save of track 0's replay as the player meets it: the game at 1280×720 with every
+// displayed frame rendered (offscreen window), the save started on the replay screen and the
+// frames run at 60 a second until the file is written. Time is from the start to the report;
+// counters: displayed frames it took and their mean length, and the replay screen's frame
+// without a save (idle_frame_ms) to set against it. The argument is the frame length in ms the
+// pictures may fill: 0 one picture a frame, 17 the game's own, 1000 as many as the read-backs
+// hold in every frame.
+void BM_ReplaySaveTrack0(benchmark::State& state) {
+    Window* window = bench::OffscreenWindow();
+    if (!window) {
+        state.SkipWithError("no GLES 3 context");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tw-replaysave-bench-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Paths::SetDataDir(dir.string());
+    RegisterGameShaders();
+    RemoteConfig::LogStream = nullptr;
+    RemoteConfig::SetServerUrl("https://127.0.0.1:9");
+    Screen::SetSize(window->Frame().Width(), window->Frame().Height());
+    Loop loop;
+    RenderPipeline pipeline;
+    loop.Render = [&] {
+        pipeline.Render(loop.GetScene(), window->Frame());
+        window->Present();
+    };
+    GameManager* gm = Bootstrap::Init();
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptPlayer script(ParseScript(text.str()).Steps);
+    gm->StartMap(0);
+    const double start = Time::GameTime;
+    // Long enough for the six seconds the replay keeps.
+    for (int i = 0; i < 7 * 60 && gm->State == GameState::Playing; ++i) {
+        script.Feed(Time::GameTime - start);
+        loop.Frame(1.0f / 60.0f);
+    }
+    gm->StartReplay();
+    if (gm->State != GameState::Replay) {
+        state.SkipWithError("no replay to save");
+        return;
+    }
+    const auto idle0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) loop.Frame(1.0f / 60.0f);
+    state.counters["idle_frame_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - idle0)
+            .count() /
+        30;
+    const std::string path = (dir / "replay.gif").string();
+    gm->ReplayExport()->FrameTarget = static_cast<double>(state.range(0)) / 1000.0;
+    long frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        bool finished = false;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!gm->SaveReplay(path, [&](const GifWriter::Result&) { finished = true; })) {
+            state.SkipWithError("cannot save");
+            break;
+        }
+        while (!finished) {
+            loop.Frame(1.0f / 60.0f);
+            ++frames;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double saves = static_cast<double>(state.iterations());
+    state.counters["frames"] = static_cast<double>(frames) / saves;
+    state.counters["pictures"] = gm->ReplayExport()->FramesTotal();
+    state.counters["frame_ms"] = frames > 0 ? 1000.0 * seconds / static_cast<double>(frames) : 0;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReplaySaveTrack0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Arg(0)
+    ->Arg(17)
+    ->Arg(1000);
 
 }  // namespace
 }  // namespace tw

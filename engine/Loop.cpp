@@ -1,6 +1,7 @@
 #include "engine/Loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/platform/Time.h"
@@ -30,6 +31,7 @@ Loop::~Loop() {
 }
 
 void Loop::Frame(float realDt) {
+    const auto began = std::chrono::steady_clock::now();
     // A negative or non-finite frame time passes no time (NaN would stall physics for good).
     if (!std::isfinite(realDt) || realDt < 0.0f) realDt = 0.0f;
     Time::UnscaledDeltaTime = realDt;
@@ -65,6 +67,8 @@ void Loop::Frame(float realDt) {
     scene->RunAfterRender();
     scene->FlushDestroyed();
     ++Time::FrameCount;
+    Time::LastFrameWork =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 }  // namespace tw

@@ -18,6 +18,7 @@ void Time::Reset() {
     FixedDeltaTime = 0.02f;
     MaximumDeltaTime = 1.0f / 3.0f;
     FrameCount = 0;
+    LastFrameWork = 0;
     InFixedStep = false;
 }
 

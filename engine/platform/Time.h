@@ -22,6 +22,9 @@ struct Time {
     /// Longest game time one frame may feed to physics (guards against a spiral of death).
     static inline float MaximumDeltaTime = 1.0f / 3.0f;
     static inline int64_t FrameCount = 0;
+    /// Wall-clock seconds the last frame's work took (updates, physics, drawing), without any
+    /// wait for the next frame.
+    static inline double LastFrameWork = 0;
     static inline bool InFixedStep = false;
 
     /// Current UTC time in 100 ns ticks since 0001-01-01 (the remote document's cache-buster).

@@ -100,6 +100,10 @@ GLDevice::~GLDevice() {
     glDeleteVertexArrays(1, &fullscreenVao);
     glDeleteBuffers(1, &fullscreenVbo);
     glDeleteTextures(1, &dummyShadow);
+    for (PackRead& p : packs) {
+        if (p.fence) glDeleteSync(p.fence);
+        glDeleteBuffers(1, &p.buffer);
+    }
 }
 
 std::string GLDevice::Describe() const {
@@ -680,10 +684,15 @@ void GLDevice::Present(RenderTexture& src, int width, int height) {
     targetId = 0;
 }
 
+GLDevice::GLTex* GLDevice::ReadableTarget(RenderTexture& rt) {
+    if (rt.Format() != RenderTextureFormat::Default) return nullptr;
+    GLTex* s = PrepareTarget(rt);
+    return s->samples > 1 || !s->complete ? nullptr : s;
+}
+
 bool GLDevice::ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) {
-    if (src.Format() != RenderTextureFormat::Default) return false;
-    GLTex* s = PrepareTarget(src);
-    if (s->samples > 1 || !s->complete) return false;
+    GLTex* s = ReadableTarget(src);
+    if (!s) return false;
     Bind(s->fbo);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -692,6 +701,78 @@ bool GLDevice::ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) {
     glReadPixels(0, 0, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (target) SetTarget(target);
     return glGetError() == GL_NO_ERROR;
+}
+
+uint64_t GLDevice::BeginRead(RenderTexture& src) {
+#ifdef __EMSCRIPTEN__
+    // WebGL maps no buffer for reading (the emulated glMapBufferRange only writes), and its
+    // getBufferSubData waits as ReadPixels does: the plain read it is.
+    return GraphicsDevice::BeginRead(src);
+#else
+    auto free =
+        std::find_if(packs.begin(), packs.end(), [](const PackRead& p) { return !p.ticket; });
+    if (free == packs.end()) return GraphicsDevice::BeginRead(src);
+    GLTex* s = ReadableTarget(src);
+    if (!s) return 0;
+    PackRead& p = *free;
+    p.bytes = static_cast<size_t>(s->width) * s->height * 4;
+    if (!p.buffer) glGenBuffers(1, &p.buffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, p.buffer);
+    if (p.capacity != p.bytes) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(p.bytes), nullptr,
+                     GL_STREAM_READ);
+        p.capacity = p.bytes;
+    }
+    Bind(s->fbo);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Into the bound pack buffer: the call only queues the copy.
+    glReadPixels(0, 0, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (target) SetTarget(target);
+    if (glGetError() != GL_NO_ERROR) return 0;
+    p.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Sent now, the drawing and the copy run while the caller goes on with its frame.
+    glFlush();
+    p.ticket = NewTicket();
+    ++readsOpen;
+    return p.ticket;
+#endif
+}
+
+bool GLDevice::ReadReady(uint64_t ticket) {
+    for (PackRead& p : packs)
+        if (ticket && p.ticket == ticket) {
+            if (!p.fence) return true;
+            const GLenum state = glClientWaitSync(p.fence, 0, 0);
+            return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+        }
+    return GraphicsDevice::ReadReady(ticket);
+}
+
+bool GLDevice::FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba) {
+    auto it = std::find_if(packs.begin(), packs.end(),
+                           [&](const PackRead& p) { return ticket && p.ticket == ticket; });
+    if (it == packs.end()) return GraphicsDevice::FinishRead(ticket, rgba);
+    PackRead& p = *it;
+    p.ticket = 0;
+    --readsOpen;
+    if (p.fence) glDeleteSync(p.fence);
+    p.fence = nullptr;
+    // Mapping waits for the copy if it is still running.
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, p.buffer);
+    const void* data = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(p.bytes),
+                                        GL_MAP_READ_BIT);
+    bool ok = data != nullptr;
+    if (ok) {
+        rgba.resize(p.bytes);
+        std::memcpy(rgba.data(), data, p.bytes);
+        // False when the storage was lost meanwhile (the contents are undefined then).
+        ok = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return ok;
 }
 
 }  // namespace tw

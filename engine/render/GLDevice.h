@@ -3,6 +3,7 @@
 // first use and refreshed when their version changes.
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
     void Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) override;
     void Present(RenderTexture& src, int width, int height) override;
     bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) override;
+    /// Into a ring of pixel pack buffers; when all are taken the read is done at once.
+    uint64_t BeginRead(RenderTexture& src) override;
+    bool ReadReady(uint64_t ticket) override;
+    bool FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba) override;
+
+    /// Pack buffers in the ring: a picture begun each frame is finished two frames later.
+    static constexpr int PackBuffers = 3;
 
     size_t ColorTargetBytes() const override { return colorTargetBytes; }
     size_t DepthTextureBytes() const override { return depthTextureBytes; }
@@ -73,6 +81,14 @@ private:
         uint64_t lastKey = 0;
     };
 
+    struct PackRead {
+        uint64_t ticket = 0;  // 0: free
+        GLuint buffer = 0;
+        GLsync fence = nullptr;
+        size_t bytes = 0, capacity = 0;
+    };
+
+    GLTex* ReadableTarget(RenderTexture& rt);
     GLMesh* UploadMesh(const Mesh& mesh);
     GLTex* UploadTexture(Texture& t);
     GLTex* PrepareTarget(RenderTexture& rt);
@@ -89,6 +105,7 @@ private:
     std::vector<float> vertexScratch;
     std::vector<uint16_t> indexScratch;
 
+    std::array<PackRead, PackBuffers> packs{};
     GLuint ubo = 0;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;

@@ -143,6 +143,7 @@ bool GifWriter::Begin(const std::string& target, int w, int h, int delayCs, std:
     aborting = false;
     finished = false;
     running = true;
+    written = 0;
     result = Result{};
     result.Path = target;
     try {
@@ -239,7 +240,7 @@ void GifWriter::Work() {
         if (!ok)
             error = GifError(gif->Error);
         else
-            ++frames;
+            written = ++frames;
     }
 
     int err = 0;

@@ -4,6 +4,7 @@
 // The file is written beside its name (a temporary file of its own, never a planted link or
 // FIFO) and renamed into place once complete, so a failed or abandoned export never leaves a
 // broken picture under the asked name. Only a regular file (or nothing) there is replaced.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,8 @@ public:
     Result Wait();
     /// An export is running (begun and not yet collected by Poll or Wait).
     bool Busy() const { return running; }
+    /// Frames of the running export already compressed into the file.
+    int FramesWritten() const { return written.load(std::memory_order_relaxed); }
 
     /// The fixed palette's index of each pixel (6 levels of red, 7 of green, 6 of blue, then
     /// greys), ordered-dithered; top row first out of bottom-row-first RGBA.
@@ -69,6 +72,7 @@ private:
     bool aborting = false;
     bool finished = false;
     bool running = false;
+    std::atomic<int> written{0};
     void* file = nullptr;  // GifFileType*, owned by the worker once started
     int width = 0, height = 0, delay = 4;
     FileReplacement out;  // the worker's once started

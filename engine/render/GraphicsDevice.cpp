@@ -63,6 +63,30 @@ void GraphicsDevice::Release(uint64_t id) {
         if (d != &now && !d->IsNull()) d->released.push_back(id);
 }
 
+uint64_t GraphicsDevice::NewTicket() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
+uint64_t GraphicsDevice::BeginRead(RenderTexture& src) {
+    std::vector<uint8_t> rgba;
+    if (!ReadPixels(src, rgba)) return 0;
+    const uint64_t ticket = NewTicket();
+    readsDone.emplace_back(ticket, std::move(rgba));
+    ++readsOpen;
+    return ticket;
+}
+
+bool GraphicsDevice::FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba) {
+    auto it = std::find_if(readsDone.begin(), readsDone.end(),
+                           [&](const auto& r) { return r.first == ticket; });
+    if (ticket == 0 || it == readsDone.end()) return false;
+    rgba = std::move(it->second);
+    readsDone.erase(it);
+    --readsOpen;
+    return true;
+}
+
 uint64_t GraphicsDevice::NewResourceId() {
     static std::atomic<uint64_t> next{1};
     return next++;

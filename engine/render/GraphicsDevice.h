@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/FrameConstants.h"
@@ -86,6 +87,19 @@ public:
     /// RGBA8 pixels of a single-sampled colour target, bottom row first.
     virtual bool ReadPixels(RenderTexture& src, std::vector<uint8_t>& rgba) = 0;
 
+    /// Read-back that does not wait for the drawing: BeginRead queues a copy of what src holds
+    /// now and returns at once with a ticket (0 when src cannot be read, as for ReadPixels);
+    /// src may be drawn into again right away. FinishRead hands that copy over (as ReadPixels
+    /// would have) and waits only if the device has not finished it yet, which a frame later
+    /// it usually has. Every ticket is finished exactly once, in any order; an unknown or
+    /// finished ticket is false. This base reads at once and keeps the pixels until then.
+    virtual uint64_t BeginRead(RenderTexture& src);
+    /// FinishRead(ticket) would not wait; true for an unknown ticket (nothing to wait for).
+    virtual bool ReadReady(uint64_t) { return true; }
+    virtual bool FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba);
+    /// Reads begun and not yet finished.
+    size_t ReadsOpen() const { return readsOpen; }
+
     /// Storage of the render targets alive on the device: colour targets (with their depth
     /// and samples), and depth textures (shadow maps) apart.
     virtual size_t ColorTargetBytes() const { return 0; }
@@ -95,11 +109,17 @@ public:
     void ResetStats() { stats = {}; }
 
 protected:
+    /// Unique across devices, never 0.
+    static uint64_t NewTicket();
+
     RenderStats stats;
+    size_t readsOpen = 0;
 
 private:
     // Ids released while another device was current.
     std::vector<uint64_t> released;
+    // Reads done at once, waiting for their FinishRead.
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> readsDone;
 };
 
 }  // namespace tw

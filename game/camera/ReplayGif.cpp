@@ -1,8 +1,10 @@
 #include "game/camera/ReplayGif.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
@@ -14,7 +16,16 @@
 namespace tw {
 
 ReplayGif::ReplayGif() = default;
-ReplayGif::~ReplayGif() = default;
+
+ReplayGif::~ReplayGif() {
+    DropReads();
+}
+
+float ReplayGif::Progress() const {
+    if (!Busy() || total <= 0) return 1.0f;
+    const int done = readBack + std::min(writer.FramesWritten(), readBack);
+    return std::clamp(static_cast<float>(done) / static_cast<float>(2 * total), 0.0f, 1.0f);
+}
 
 bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done cb,
                      std::string* error) {
@@ -38,6 +49,8 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     // seconds kept (just under six, as the samples fall) make 150.
     total = std::max(1, static_cast<int>(std::ceil(r.Duration() * Fps - 1e-3f)));
     taken = 0;
+    readBack = 0;
+    captureSeconds = pictureSeconds = 0;
     angle = r.Angle;
     camVel = Vec3(0.0f);
     focus = Vec3(0.0f);
@@ -51,8 +64,34 @@ bool ReplayGif::Save(Replay& r, Replay::Figure* f, const std::string& path, Done
     return true;
 }
 
+void ReplayGif::DropReads() {
+    std::vector<uint8_t> unused;
+    for (uint64_t ticket : reads) GraphicsDevice::Current().FinishRead(ticket, unused);
+    reads.clear();
+}
+
+bool ReplayGif::TakeOldest(std::string& error) {
+    std::vector<uint8_t> rgba;
+    const bool ok = GraphicsDevice::Current().FinishRead(reads.front(), rgba);
+    reads.pop_front();
+    if (!ok) {
+        error = "the picture could not be read back";
+        return false;
+    }
+    writer.Add(std::move(rgba));
+    ++readBack;
+    return true;
+}
+
+bool ReplayGif::Collect(bool wait, std::string& error) {
+    while (!reads.empty() && (wait || GraphicsDevice::Current().ReadReady(reads.front())))
+        if (!TakeOldest(error)) return false;
+    return true;
+}
+
 void ReplayGif::Fail(const std::string& error) {
     capturing = false;
+    DropReads();
     writer.Abort();
     // The writer's own result is replaced: the export stopped short.
     GifWriter::Result res = writer.Wait();
@@ -116,24 +155,48 @@ bool ReplayGif::Capture(std::string& error) {
     // again in its own late update.
     if (Replay* r = replay.Get(); r && r->Playing()) r->Refresh();
 
-    std::vector<uint8_t> rgba;
-    if (!frame->ReadPixels(rgba)) {
+    // The copy is queued behind the drawing; the pixels are collected in a later frame.
+    const uint64_t ticket = GraphicsDevice::Current().BeginRead(*frame);
+    if (!ticket) {
         error = "the picture could not be read back";
         return false;
     }
-    writer.Add(std::move(rgba));
+    reads.push_back(ticket);
     ++taken;
     return true;
 }
 
 void ReplayGif::LateUpdate() {
     if (!capturing) return;
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) {
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    };
+    const auto start = Clock::now();
     std::string error;
-    if (!Capture(error)) {
+    // The pictures of earlier frames the device has finished; with every read-back open, the
+    // oldest is waited for, so each frame still renders one. Once all are rendered the rest
+    // have had a frame: they are taken as they are.
+    if (!Collect(taken >= total, error) ||
+        (static_cast<int>(reads.size()) >= MaxOpenReads && !TakeOldest(error))) {
         Fail(error);
         return;
     }
-    if (taken >= total) {
+    // What the frame leaves for pictures: its length less the last frame's work without them.
+    const double room = FrameTarget - std::max(0.0, Time::LastFrameWork - captureSeconds);
+    for (int made = 0;
+         taken < total && made < MaxPerFrame && static_cast<int>(reads.size()) < MaxOpenReads;
+         ++made) {
+        if (made > 0 && since(start) + pictureSeconds > room) break;
+        const auto t = Clock::now();
+        if (!Capture(error)) {
+            Fail(error);
+            return;
+        }
+        pictureSeconds = taken == 1 ? since(t) : 0.75 * pictureSeconds + 0.25 * since(t);
+    }
+    captureSeconds = since(start);
+    if (taken >= total && reads.empty()) {
         capturing = false;
         writer.End();
     }

@@ -1,8 +1,12 @@
 #pragma once
 // Saves the replay as an animated GIF: 480×270 pictures at 25 per second of recorded game
-// time, one picture taken per displayed frame, rendered offscreen from the main camera placed
-// as the replay camera would frame the athlete, and encoded on the writer's worker thread.
-// The on-screen frame is left exactly as it was (camera and figure are put back at once).
+// time, rendered offscreen from the main camera placed as the replay camera would frame the
+// athlete, and encoded on the writer's worker thread. Each displayed frame renders one
+// picture, or a few while the frame has time; their read-backs are collected a frame later,
+// so the frame never waits for the device to finish drawing them. The on-screen frame is
+// left exactly as it was (camera and figure are put back at once).
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,9 @@ public:
     static constexpr int Width = 480;
     static constexpr int Height = 270;
     static constexpr int Fps = 25;
+    /// Pictures rendered in one displayed frame at most, and read-backs left open at once.
+    static constexpr int MaxPerFrame = 3;
+    static constexpr int MaxOpenReads = 3;
 
     using Done = std::function<void(const GifWriter::Result&)>;
 
@@ -37,16 +44,30 @@ public:
     bool Save(Replay& replay, Replay::Figure* figure, const std::string& path, Done done,
               std::string* error = nullptr);
     bool Busy() const { return capturing || writer.Busy(); }
-    /// Pictures the save will hold and those taken so far.
+    /// Pictures the save will hold, those rendered so far and those read back from them.
     int FramesTotal() const { return total; }
     int FramesTaken() const { return taken; }
+    int FramesReadBack() const { return readBack; }
+    /// How far the running save is, 0..1: the pictures read back make its first half, the
+    /// encoder's work on them the second. 1 when none runs.
+    float Progress() const;
+    /// Seconds a displayed frame may last: after its first picture, a frame renders more
+    /// while the last frame's own work, this frame's pictures and one more fit in it. 0 keeps
+    /// to one picture a frame.
+    double FrameTarget = 1.0 / 60.0;
 
     void Update() override;
     void LateUpdate() override;
 
 private:
-    /// Renders picture number `taken`; false when it cannot.
+    /// Renders picture number `taken` and begins its read-back; false when it cannot.
     bool Capture(std::string& error);
+    /// Hands the read-back pictures to the writer, oldest first: those the device has ready,
+    /// or all (waiting for them) when wait.
+    bool Collect(bool wait, std::string& error);
+    /// The oldest open read-back, waited for if need be, to the writer.
+    bool TakeOldest(std::string& error);
+    void DropReads();
     void Fail(const std::string& error);
 
     /// The screen's replay, posed again after each picture while it plays.
@@ -59,7 +80,11 @@ private:
     std::unique_ptr<RenderPipeline> pipeline;
     std::shared_ptr<RenderTexture> frame;
     bool capturing = false;
-    int total = 0, taken = 0;
+    int total = 0, taken = 0, readBack = 0;
+    /// The device's tickets of the pictures rendered and not yet read back, oldest first.
+    std::deque<uint64_t> reads;
+    /// Wall-clock seconds of the last frame's capture, and of one picture (a running mean).
+    double captureSeconds = 0, pictureSeconds = 0;
     double start = 0;
     int angle = 0;
     // The export's own camera framing, stepped at the picture rate.

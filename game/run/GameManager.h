@@ -217,6 +217,10 @@ private:
 
     VisualFigure replayFigure;
     ReplayGif* replayGif = nullptr;
+    /// The replay screen's save is running: its progress is kept on the notice.
+    bool savingNotice = false;
+    /// Once a frame: the running save's progress onto the notice.
+    void ShowSaveProgress();
     UIManager* ui = nullptr;
     int lastStars = -1;
     Event<bool>::Token focusToken = 0;

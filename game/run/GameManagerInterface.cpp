@@ -2,6 +2,8 @@
 // replay's news, the replay screen's controls, and pausing when the game loses focus.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/AppFocus.h"
@@ -146,22 +148,52 @@ void GameManager::NextReplaySpeed() {
     if (ReplayCtl) ReplayCtl->NextSpeed();
 }
 
+namespace {
+
+std::string SavingText(float progress) {
+    // 100% is the file written, told by the notice that follows.
+    const int percent = std::min(99, static_cast<int>(progress * 100.0f));
+    return "СОХРАНЕНИЕ… " + std::to_string(percent) + "%";
+}
+
+}  // namespace
+
 void GameManager::SaveReplayGif() {
     if (State != GameState::Replay) return;
+    // A second press while one save runs changes nothing: the notice shows how far it is.
+    if (replayGif && replayGif->Busy()) return;
     // The player reads that it failed; the reason (a path, a system error) is for a log.
     auto failed = [](GameManager& gm, const std::string& reason) {
         std::fprintf(stderr, "replay not saved: %s\n", reason.c_str());
-        if (gm.ui) gm.ui->Notice("НЕ УДАЛОСЬ СОХРАНИТЬ ПОВТОР");
+        gm.savingNotice = false;
+        if (gm.ui) gm.ui->UpdateNotice("НЕ УДАЛОСЬ СОХРАНИТЬ ПОВТОР");
     };
     auto done = [gm = Ref<GameManager>(this), failed](const GifWriter::Result& r) {
         if (!gm) return;
+        gm->savingNotice = false;
         if (!r.Ok)
             failed(*gm.Get(), r.Error);
         else if (gm->ui)
-            gm->ui->Notice("СОХРАНЕНО: " + r.Path);
+            // The name alone: the folder is the game's own and too long for a phone's box.
+            // The progress shown goes over into it without fading out first.
+            gm->ui->UpdateNotice("СОХРАНЕНО: " + std::filesystem::path(r.Path).filename().string());
     };
     std::string error;
-    if (!SaveReplay(done, &error)) failed(*this, error);
+    if (!SaveReplay(done, &error)) {
+        failed(*this, error);
+        return;
+    }
+    savingNotice = true;
+    if (ui) ui->Notice(SavingText(0));
+}
+
+void GameManager::ShowSaveProgress() {
+    if (!savingNotice || !ui || !replayGif) return;
+    if (!replayGif->Busy()) {
+        savingNotice = false;
+        return;
+    }
+    ui->UpdateNotice(SavingText(replayGif->Progress()));
 }
 
 }  // namespace tw

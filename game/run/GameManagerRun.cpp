@@ -238,6 +238,7 @@ void GameManager::Update() {
     // In play the arrows and the d-pad steer, whatever the screen shows.
     if (Navigator* nav = ui ? ui->Nav() : nullptr) nav->SetEnabled(State != GameState::Playing);
     CheckFallen();
+    ShowSaveProgress();
 }
 
 }  // namespace tw

@@ -326,6 +326,16 @@ void UIManager::TickFloating(Floating& f, float dt) {
     if (f.timer <= 0) f.bg->GetObject()->SetActive(false);
 }
 
+void UIManager::UpdateNotice(const std::string& text) {
+    if (!noticeBg->GetObject()->ActiveSelf() || noticeTimer <= 0) {
+        Notice(text);
+        return;
+    }
+    if (noticeText->GetText() != text) noticeText->SetText(text);
+    // Past its fade-in, the notice stays at full strength until the calls stop.
+    noticeTimer = std::max(noticeTimer, 2.75f);
+}
+
 void UIManager::FitPanels() {
     const UIRect area = safe->Rect();
     if (area.Width <= 0 || area.Height <= 0) return;

@@ -68,6 +68,9 @@ public:
     void HideTutorial();
     /// A text shown for a moment over any screen (a saved replay's file name).
     void Notice(const std::string& text);
+    /// Rewrites the notice (shown as by Notice if it is not) and holds it up: it fades out
+    /// only a while after the last call. For news that runs on, such as a save's progress.
+    void UpdateNotice(const std::string& text);
     /// Back: closes help, tasks or settings, or leaves the skins screen; false when nothing
     /// was open.
     bool CloseOverlay();

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/File.h"
 #include "engine/platform/Paths.h"
@@ -82,8 +84,8 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
     const int total = gif->FramesTotal();
     EXPECT_EQ(total, static_cast<int>(std::ceil(replay->Duration() * 25 - 1e-3f)));
 
-    // Every frame takes one picture; the replay on screen plays on undisturbed: the figure
-    // shows the replay's own moment and the camera stays where the replay camera put it.
+    // Every frame takes a picture or a few; the replay on screen plays on undisturbed: the
+    // figure shows the replay's own moment and the camera stays where the replay camera put it.
     Object* cam = Manager().Cam->GetObject();
     int frames = 0;
     Vec3 lastCam = cam->Position();
@@ -92,9 +94,11 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
         const int before = gif->FramesTaken();
         Step();
         ++frames;
-        if (gif->FramesTaken() < total) {
-            EXPECT_EQ(gif->FramesTaken(), before + 1);
+        if (before < total) {
+            EXPECT_GE(gif->FramesTaken(), before + 1);
+            EXPECT_LE(gif->FramesTaken(), before + ReplayGif::MaxPerFrame);
         }
+        EXPECT_LE(gif->FramesReadBack(), gif->FramesTaken());
         Vec3 focus;
         bool trail;
         Vec3 pos[11];
@@ -131,6 +135,70 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
     EXPECT_EQ(g->ImageCount, total);
     DGifCloseFile(g, &err);
     std::filesystem::remove(path);
+}
+
+// Each picture of a saved file, decoded: its palette indices.
+std::vector<std::vector<uint8_t>> Pictures(const std::string& path) {
+    std::vector<std::vector<uint8_t>> out;
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    if (!g) return out;
+    if (DGifSlurp(g) == GIF_OK)
+        for (int i = 0; i < g->ImageCount; ++i) {
+            const SavedImage& im = g->SavedImages[i];
+            const size_t n = static_cast<size_t>(im.ImageDesc.Width) * im.ImageDesc.Height;
+            out.emplace_back(im.RasterBits, im.RasterBits + n);
+        }
+    DGifCloseFile(g, &err);
+    return out;
+}
+
+// Pixels at which two pictures differ.
+size_t Differ(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// However many pictures a frame renders and whenever their read-backs come in, the file holds
+// the same pictures in the same order: one a frame with each collected a frame later, as many
+// as the ring of read-backs holds in every frame, and one a frame again. What lives in the
+// scene by the frame rather than by the replay may touch a few pixels between saves; a picture
+// lost, doubled or out of place changes thousands.
+TEST_F(ReplaySave, PicturesAreTheSameWhateverTheFramesTake) {
+    ReplayGif* gif = Manager().ReplayExport();
+    const std::pair<const char*, double> schedules[] = {
+        {"one.gif", 0.0}, {"batch.gif", 1.0}, {"again.gif", 0.0}};
+    std::vector<std::vector<std::vector<uint8_t>>> films;
+    std::vector<int> frames;
+    for (const auto& [name, frameTarget] : schedules) {
+        SCOPED_TRACE(name);
+        gif->FrameTarget = frameTarget;
+        const std::string path = Path(name);
+        GifWriter::Result result;
+        ASSERT_TRUE(Manager().SaveReplay(path, [&](const GifWriter::Result& r) { result = r; }));
+        frames.push_back(0);
+        for (; gif->FramesReadBack() < gif->FramesTotal() && frames.back() < 2000; ++frames.back())
+            Step();
+        RunUntil([&] { return !gif->Busy(); }, 20);
+        ASSERT_TRUE(result.Ok) << result.Error;
+        films.push_back(Pictures(path));
+        std::filesystem::remove(path);
+        ASSERT_EQ(static_cast<int>(films.back().size()), gif->FramesTotal());
+    }
+    // A picture a frame, and the last ones collected a frame later; batches take fewer.
+    EXPECT_EQ(frames[0], gif->FramesTotal() + 1);
+    EXPECT_LT(frames[1], frames[0] * 2 / 3);
+    const size_t few = films[0][0].size() / 1000;
+    for (size_t i = 0; i < films[0].size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        EXPECT_LE(Differ(films[1][i], films[0][i]), few) << "batches";
+        EXPECT_LE(Differ(films[2][i], films[0][i]), few) << "one a frame again";
+        // The film moves: its neighbours are told apart from it.
+        if (i > 0) {
+            EXPECT_GT(Differ(films[0][i - 1], films[0][i]), 10 * few);
+        }
+    }
 }
 
 TEST_F(ReplaySave, AFileThatCannotBeMadeFailsAtOnceAndTheTrackGoesOn) {

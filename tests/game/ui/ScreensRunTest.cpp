@@ -257,7 +257,7 @@ TEST_F(ScreensRun, TheReplayScreenFromPlayAndFromPause) {
     EXPECT_TRUE(Shown(s, "Pause"));
 }
 
-TEST(ScreensRunSave, SaveWritesAGifIntoTheDataFolderAndAFailureSaysSoInRussian) {
+TEST(ScreensRunSave, SaveShowsItsProgressThenTheFileNameAndAFailureSaysSoInRussian) {
     GameSession s(640, 360, true);
     if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
     Track0Script run(s);
@@ -271,17 +271,42 @@ TEST(ScreensRunSave, SaveWritesAGifIntoTheDataFolderAndAFailureSaysSoInRussian) 
     RectTransform* notice = GameSession::Find(s.UI().Safe(), "Notice");
     ASSERT_TRUE(notice);
     Text* noticeText = notice->GetObject()->GetInChildren<Text>();
+    // The save shows itself at once, its share done moving on, a second press changing
+    // nothing, until the file's name (never its folder) replaces it without a gap.
     ClickButton(s, "СОХРАНИТЬ");
-    for (int i = 0; i < 60 * 60 && !s.Visible(notice); ++i) s.Frame();
-    ASSERT_TRUE(s.Visible(notice));
-    const std::string text = noticeText->GetText();
+    ASSERT_TRUE(s.Visible(notice)) << "nothing shown in the frame after the press";
+    const std::string saving = "СОХРАНЕНИЕ… ";
     const std::string prefix = "СОХРАНЕНО: ";
+    std::vector<int> percents;
+    int frames = 0;
+    for (; frames < 60 * 60 && s.Visible(notice); ++frames) {
+        const std::string text = noticeText->GetText();
+        if (text.rfind(prefix, 0) == 0) break;
+        ASSERT_EQ(text.rfind(saving, 0), 0u) << text;
+        ASSERT_EQ(text.back(), '%') << text;
+        const int p = std::stoi(text.substr(saving.size()));
+        EXPECT_TRUE(percents.empty() || p >= percents.back()) << text;
+        if (percents.empty() || p != percents.back()) percents.push_back(p);
+        if (frames == 20) ClickButton(s, "СОХРАНИТЬ");
+        s.Frame();
+    }
+    ASSERT_TRUE(s.Visible(notice)) << "the notice went away while saving";
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_GE(percents.size(), 10u) << "the progress hardly moved";
+    EXPECT_GE(percents.back(), 50) << "every picture read back is half the work";
+    const std::string text = noticeText->GetText();
     ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
-    const std::filesystem::path file = text.substr(prefix.size());
-    EXPECT_EQ(file.parent_path().string() + "/", s.DataDir());
-    EXPECT_EQ(file.extension(), ".gif");
-    EXPECT_EQ(ReadFile(file.string()).substr(0, 6), "GIF89a");
-    s.Run(0.5f);  // the notice faded in
+    const std::string name = text.substr(prefix.size());
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_EQ(name.rfind("replay_", 0), 0u) << name;
+    EXPECT_EQ(std::filesystem::path(name).extension(), ".gif");
+    EXPECT_EQ(ReadFile(s.DataDir() + name).substr(0, 6), "GIF89a");
+    int saves = 0;
+    for (const auto& e : std::filesystem::directory_iterator(s.DataDir()))
+        saves += e.path().filename().string().rfind("replay_", 0) == 0;
+    EXPECT_EQ(saves, 1) << "the second press started another save";
+    s.Run(0.5f);
     EXPECT_TRUE(s.Screenshot(std::string(TW_BINARY_DIR) + "/screen_replay_saved_640x360.png"));
     s.Run(3.5f);
     EXPECT_FALSE(s.Visible(notice));
