@@ -327,13 +327,13 @@ void UIManager::TickFloating(Floating& f, float dt) {
 }
 
 void UIManager::UpdateNotice(const std::string& text) {
-    if (!noticeBg->GetObject()->ActiveSelf() || noticeTimer <= 0) {
+    if (notice.timer <= 0) {
         Notice(text);
         return;
     }
-    if (noticeText->GetText() != text) noticeText->SetText(text);
+    if (notice.text->GetText() != text) notice.text->SetText(text);
     // Past its fade-in, the notice stays at full strength until the calls stop.
-    noticeTimer = std::max(noticeTimer, 2.75f);
+    notice.timer = std::max(notice.timer, 2.75f);
 }
 
 void UIManager::FitPanels() {
