@@ -1,5 +1,7 @@
 #include "tests/support/GameSession.h"
 
+#include "engine/platform/File.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,22 @@
 #include "tests/support/GameProcess.h"
 
 namespace tw {
+
+ScriptPlayer TrackScript(int track) {
+    const std::string path =
+        std::string(TW_SOURCE_DIR) + "/scripts/track" + std::to_string(track) + ".txt";
+    std::string text;
+    if (!ReadFile(path, text)) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    ScriptParse parsed = ParseScript(text);
+    if (!parsed.Error.empty()) {
+        ADD_FAILURE() << path << ": " << parsed.Error;
+        return {};
+    }
+    return ScriptPlayer(std::move(parsed.Steps));
+}
 
 GameSession::GameSession(int w, int h, bool render, const std::string& dir) : width(w), height(h) {
     if (dir.empty()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Script.h"
 #include "engine/Loop.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
@@ -21,6 +22,10 @@ namespace tw {
 class GameManager;
 class RectTransform;
 class UIManager;
+
+/// The committed script that finishes track `track` (scripts/trackN.txt), parsed; a missing or
+/// bad file fails the test and gives an empty script.
+ScriptPlayer TrackScript(int track);
 
 class GameSession {
 public:

@@ -3,9 +3,6 @@
 // build/replay_angle_<k>.png to be looked at.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/Script.h"
 #include "engine/platform/Time.h"
 #include "game/camera/Replay.h"
@@ -23,12 +20,7 @@ bool Lime(const uint8_t* p) {
 TEST(ReplayLook, EachAngleFramesTheAthleteInTheMiddle) {
     GameSession s(480, 270, true);
     if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    ScriptParse parsed = ParseScript(text.str());
-    ASSERT_EQ(parsed.Error, "");
-    ScriptPlayer script(std::move(parsed.Steps));
+    ScriptPlayer script = TrackScript(0);
 
     s.Game().StartMap(0);
     const double start = Time::GameTime;

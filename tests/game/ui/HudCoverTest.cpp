@@ -119,13 +119,7 @@ TEST_P(HudCover, NeitherHintNorControlsCoverTheAthleteOrWhereHeLands) {
         Camera* cam = Camera::Main();
         ASSERT_TRUE(cam);
         cam->SetPixelSize(sh.w, sh.h);  // headless: nothing renders, so nothing sets it
-        const std::string path =
-            std::string(TW_SOURCE_DIR) + "/scripts/track" + std::to_string(track) + ".txt";
-        std::string text;
-        ASSERT_TRUE(ReadFile(path, text)) << path;
-        ScriptParse parsed = ParseScript(text);
-        ASSERT_TRUE(parsed.Error.empty()) << path << ": " << parsed.Error;
-        ScriptPlayer script(std::move(parsed.Steps));
+        ScriptPlayer script = TrackScript(track);
 
         RectTransform* hud = s.UI().Screen("HUD");
         const RectTransform* hint = GameSession::Find(hud, "HintBg");

@@ -120,13 +120,7 @@ TEST_P(LayoutCheck, EveryScreenIsReadable) {
     // over the moving track, the results as they pop in.
     s.Game().StartMap(0);
     s.Frame();
-    ScriptParse parsed = ParseScript([] {
-        std::string text;
-        ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", text);
-        return text;
-    }());
-    ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
-    ScriptPlayer script(std::move(parsed.Steps));
+    ScriptPlayer script = TrackScript(0);
     const double start = Time::GameTime;
     bool replayed = false;
     for (int i = 0; i < 60 * 30 && s.Game().State != GameState::Results; ++i) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "app/Script.h"
 #include "engine/platform/Time.h"
@@ -26,13 +25,6 @@
 
 namespace tw {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The visible button labelled text anywhere on the interface.
 RectTransform* ButtonNamed(GameSession& s, const std::string& text) {
@@ -209,9 +201,7 @@ TEST_F(ScreensFlow, FinishingTrackZeroShowsItsStarsAndTheCardKeepsTheRecord) {
     SaveData::SetTutorialDone(true);
     s.Game().StartMap(0);
     s.Frame();
-    ScriptParse parsed = ParseScript(ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt"));
-    ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
-    ScriptPlayer script(std::move(parsed.Steps));
+    ScriptPlayer script = TrackScript(0);
     const double start = Time::GameTime;
     for (int i = 0; i < 60 * 20 && s.Game().State != GameState::Results; ++i) {
         script.Feed(Time::GameTime - start);

@@ -103,13 +103,7 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     // one picture for each angle, each labelled with its own.
     s.Game().StartMap(0);
     s.Frame();
-    ScriptParse parsed = ParseScript([] {
-        std::string text;
-        ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt", text);
-        return text;
-    }());
-    ASSERT_TRUE(parsed.Error.empty()) << parsed.Error;
-    ScriptPlayer script(std::move(parsed.Steps));
+    ScriptPlayer script = TrackScript(0);
     const double start = Time::GameTime;
     s.Draw(false);  // only the pictures need drawing
     for (int i = 0; i < 4 * 60; ++i) {

@@ -74,10 +74,7 @@ Text* LabelReading(GameSession& s, const std::string& text) {
 class Track0Script {
 public:
     explicit Track0Script(GameSession& s) : s(s) {
-        ScriptParse parsed =
-            ParseScript(ReadFile(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt"));
-        EXPECT_TRUE(parsed.Error.empty()) << parsed.Error;
-        player = ScriptPlayer(std::move(parsed.Steps));
+        player = TrackScript(0);
         SaveData::SetTutorialDone(true);
         s.Game().StartMap(0);
         s.Frame();
