@@ -42,8 +42,11 @@ bool Inside(const UIRect& inner, const UIRect& outer) {
 }
 
 std::string Show(const UIRect& r) {
-    return "(" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ") to (" +
-           std::to_string(r.XMax()) + ", " + std::to_string(r.YMax()) + ")";
+    // Appended, not a literal put in front of a temporary: GCC 12 at -O3 warns on that.
+    std::string s = "(";
+    s += std::to_string(r.X) + ", " + std::to_string(r.Y) + ") to (";
+    s += std::to_string(r.XMax()) + ", " + std::to_string(r.YMax()) + ")";
+    return s;
 }
 
 TEST_P(ScreensFit, EveryDialogDimsTheWholeWindowAndFitsTheSafeArea) {
