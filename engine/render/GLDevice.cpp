@@ -374,6 +374,7 @@ GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
         glAttachShader(p.program, vs);
         glAttachShader(p.program, fs);
         glLinkProgram(p.program);
+        ++programLinks;
         GLint ok = 0;
         glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
         if (!ok) {

@@ -41,6 +41,7 @@ public:
     size_t ColorTargetBytes() const override { return colorTargetBytes; }
     size_t DepthTextureBytes() const override { return depthTextureBytes; }
 
+    long ProgramLinks() const override { return programLinks; }
     /// Largest multisample count the device offers.
     int MaxSamples() const { return maxSamples; }
     /// Forget the cached GL state (after someone else touched the context).
@@ -100,6 +101,7 @@ private:
     RenderTexture* target = nullptr;
     uint64_t shadowMapId = 0, targetId = 0;
     int maxSamples = 1;
+    long programLinks = 0;
     size_t colorTargetBytes = 0, depthTextureBytes = 0;
     void CountTarget(const GLTex& t, bool add);
 

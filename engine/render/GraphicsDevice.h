@@ -90,6 +90,8 @@ public:
     /// and samples), and depth textures (shadow maps) apart.
     virtual size_t ColorTargetBytes() const { return 0; }
     virtual size_t DepthTextureBytes() const { return 0; }
+    /// Shader programs linked so far: a frame that links one waited for the shader compiler.
+    virtual long ProgramLinks() const { return 0; }
 
     RenderStats& Stats() { return stats; }
     void ResetStats() { stats = {}; }
