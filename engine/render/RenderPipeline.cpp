@@ -523,8 +523,19 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         device.SetShadowMap(nullptr);
     };
 
-    int strips = samples > 1 && clears ? StripCount(samples) : 1;
-    if (strips > 1) {
+    MultisamplePath path = ChooseMultisamplePath(samples, clears, device.Multisampling(), h,
+                                                 MaxMultisampleBytesPerPixel);
+    int strips = path.Mode == MultisampleMode::Bands ? path.Bands : 1;
+    if (path.Mode == MultisampleMode::ImplicitResolve) {
+        // One pass straight into the resolved scene: the chip keeps the samples and resolves
+        // them as the pass ends, with no multisampled target in memory and no resolve copy.
+        RenderTexture* into = resolved();
+        device.SetTargetMultisampled(*into, path.Samples);
+        device.SetViewport(0, 0, w, h);
+        device.Clear(true, true, camera.BackgroundColor);
+        drawScene(opaque, transparent);
+        device.SetTarget(into);
+    } else if (strips > 1) {
         // The frame's counts are those of one pass: each triangle and batch once.
         SinglePass one;
         DrawItems(opaque, &one);
