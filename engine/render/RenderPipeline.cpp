@@ -145,22 +145,30 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     }
 
     // One tiny target of each kind a frame draws into: the driver's compiled code depends on
-    // the target's format and samples and on the draw state, not on the size.
+    // the target's format and samples and on the draw state, not on the size. Only the kinds
+    // and states frames use now: each one costs the driver a compile.
     int samples = std::clamp(RenderSettings::AntiAliasing, 1, 8);
+    bool singleScene = samples == 1;
+    for (Camera* c : Camera::All())
+        if (InScene(c, scene) && !c->AllowMSAA) singleScene = true;
     auto multi = RenderTexture::Create(4, 4, 24, RenderTextureFormat::Default, samples);
     auto withDepth = RenderTexture::Create(4, 4, 24);
     auto plain = RenderTexture::Create(4, 4, 0);
     auto depthOnly = RenderTexture::Create(4, 4, 24, RenderTextureFormat::Depth);
-    std::vector<RenderTexture*> sceneTargets = {withDepth.get()};
+    std::vector<RenderTexture*> sceneTargets;
     if (samples > 1) sceneTargets.push_back(multi.get());
+    if (singleScene) sceneTargets.push_back(withDepth.get());
     std::vector<RenderTexture*> allTargets = sceneTargets;
     allTargets.push_back(plain.get());
 
-    // The sun's shadow map as frames sample it, and the tiny stand-in when it is off.
+    // The sun's shadow map as frames sample it, or the stand-in the device binds without it.
+    Light* sun = FindSun(scene);
+    bool shadows = sun && sun->Shadows != LightShadows::None && sun->ShadowStrength > 0 &&
+                   RenderSettings::ShadowDistance > 0;
     int size = std::max(ShadowMapSize, 64);
-    if (!shadowMap || shadowMap->Width() != size)
+    if (shadows && (!shadowMap || shadowMap->Width() != size))
         shadowMap = RenderTexture::Create(size, size, 24, RenderTextureFormat::Depth);
-    RenderTexture* shadowChoices[2] = {shadowMap.get(), nullptr};
+    RenderTexture* sceneShadow = shadows ? shadowMap.get() : nullptr;
 
     FrameConstants fc{};
     fc.Screen = Vec4(4, 4, 0.25f, 0.25f);
@@ -193,36 +201,40 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     clearAll();
 
     static const std::shared_ptr<Mesh> quad = Mesh::CreateQuad();
-    // Shaders nobody in the scene uses yet (the interface's, effects', particles'): once each
-    // with their defaults into every kind of target.
+    // Every shader built (a program is the costliest part); those nobody in the scene uses
+    // yet (the interface's, effects') drawn once as the interface and effects draw, into a
+    // target without depth.
     for (size_t i = warmedShaders; i < shaders.size(); ++i) {
         Shader* sh = shaders[i];
         if (!device.Prepare(*sh)) continue;
         Material m(sh);
-        for (RenderTexture* t : allTargets) draw(*quad, m, t, nullptr);
-        if (sh->Queue() < RenderQueue::Transparent)
-            for (RenderTexture* t : sceneTargets) draw(*quad, m, t, shadowMap.get());
+        draw(*quad, m, plain.get(), nullptr);
     }
     warmedShaders = shaders.size();
 
-    // The scene's own materials with their textures, through their meshes (which uploads
-    // them), with and without the shadow map; and the shadow casters' pass.
+    // The scene's own materials (and the sky) with their textures, through their meshes
+    // (which uploads them); and the shadow casters' pass.
+    auto fresh = [&](const Material* mat) {
+        auto [it, added] = warmed.try_emplace(mat, 0);
+        uint64_t key = WarmKey(*mat);
+        if (!added && it->second == key) return false;
+        it->second = key;
+        return true;
+    };
+    if (const Material* sky = RenderSettings::Skybox.get(); sky && fresh(sky))
+        for (RenderTexture* t : sceneTargets) draw(*quad, *Usable(sky), t, nullptr);
     for (Renderer* r : renderers) {
         std::shared_ptr<Material> shared = r->SharedMaterial();
-        if (!shared) continue;
-        auto [it, added] = warmed.try_emplace(shared.get(), 0);
-        uint64_t key = WarmKey(*shared);
-        if (!added && it->second == key) continue;
-        it->second = key;
+        if (!shared || !fresh(shared.get())) continue;
         const Material* m = Usable(shared.get());
         const Mesh* mesh = r->RenderMesh();
         if (!mesh || mesh->Indices().empty() || !mesh->IsValid()) mesh = quad.get();
-        for (RenderTexture* t : sceneTargets)
-            for (RenderTexture* shadow : shadowChoices) {
-                draw(*mesh, *m, t, shadow);
-                if (&mesh->LowDetail() != mesh) draw(mesh->LowDetail(), *m, t, shadow);
-            }
-        if (r->CastShadows && m->GetShader()->CastsShadows() && !m->IsTransparent()) {
+        // The scene pass binds the shadow map for everything; receiving is a uniform.
+        for (RenderTexture* t : sceneTargets) {
+            draw(*mesh, *m, t, sceneShadow);
+            if (&mesh->LowDetail() != mesh) draw(mesh->LowDetail(), *m, t, sceneShadow);
+        }
+        if (shadows && r->CastShadows && m->GetShader()->CastsShadows() && !m->IsTransparent()) {
             device.SetTarget(depthOnly.get());
             device.SetViewport(0, 0, 4, 4);
             device.SetShadowMap(nullptr);
