@@ -1,9 +1,10 @@
 #pragma once
 // One frame of drawing: every live camera of the scene in depth order (sun shadow map,
 // instanced opaque batches, sky, sorted transparent objects, image effects), then the
-// overlay (the interface) on the finished frame. A multisampled scene is drawn in bands of
-// rows through one band-sized target, which keeps the frame's render targets small (about
-// 20 bytes a pixel with 4x and the post chain).
+// overlay (the interface) on the finished frame. A multisampled scene is drawn in one pass
+// resolved on the chip where the driver can (GL_EXT_multisampled_render_to_texture), else in
+// bands of rows through one band-sized target, which keeps the frame's render targets small
+// (about 20 bytes a pixel with 4x and the post chain); see MultisamplePath.h.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -38,7 +39,7 @@ public:
     void Render(Scene& scene, RenderTexture& frame);
     /// Readies everything the scene's frames will ask of the driver, so that no frame after
     /// this waits for it: builds every registered shader, draws each material of the scene
-    /// (inactive objects' too) once into tiny targets of every kind a frame draws into (the
+    /// (inactive objects' too) once into tiny targets of the kinds its frames draw into (the
     /// driver finishes its lazy compiling on the first draw of a state), then draws one whole
     /// frame into frame, which makes the frame's render targets and the interface's shaders.
     void Prewarm(Scene& scene, RenderTexture& frame);
