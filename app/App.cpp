@@ -22,6 +22,7 @@
 #include "engine/Loop.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/File.h"
+#include "engine/platform/FrameTimes.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
@@ -206,7 +207,8 @@ private:
     // Set when a frame ended the run early with this exit code.
     std::optional<int> stopped;
     long frames = 0;
-    double busyTotal = 0, busyMax = 0;
+    Clock::time_point started;
+    FrameTimes times;
 };
 
 std::optional<int> Run::Start() {
@@ -254,12 +256,16 @@ std::optional<int> Run::Start() {
     // Script times count game time from the run's start.
     runStart = Time::GameTime;
     script = ScriptPlayer(std::move(steps));
-    if (window)
+    if (window) {
+        // Shaders, the driver's compiled draw states and the frame's targets are made now, so
+        // the track's frames do not stall on them.
+        pipeline->Prewarm(loop->GetScene(), window->Frame());
         loop->Render = [this] {
             pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
         };
-    last = Clock::now();
+    }
+    last = started = Clock::now();
     return std::nullopt;
 }
 
@@ -288,9 +294,8 @@ bool Run::Frame() {
         return false;
     }
     if (game) report.Watch(*game);
-    double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    busyTotal += busy;
-    busyMax = std::max(busyMax, busy);
+    times.Add(std::chrono::duration<double>(start - started).count(),
+              std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ++frames;
     return true;
 }
@@ -320,10 +325,13 @@ int Run::Finish() {
     if (o.stats) {
         const RenderStats& s = pipeline->LastStats();
         std::printf(
-            "{\"frames\":%ld,\"frame_ms_mean\":%.3f,\"frame_ms_max\":%.3f,\"draw_calls\":%d,"
+            "{\"frames\":%ld,\"frame_ms_mean\":%.3f,\"frame_ms_max\":%.3f,"
+            "\"frame_ms_median\":%.3f,\"frame_ms_p95\":%.3f,\"frame_ms_p99\":%.3f,"
+            "\"frame_ms_max_after_1s\":%.3f,\"draw_calls\":%d,"
             "\"triangles\":%d,\"objects\":%zu,\"bodies\":%d}\n",
-            frames, frames > 0 ? busyTotal / static_cast<double>(frames) : 0.0, busyMax,
-            s.DrawCalls, s.Triangles, loop->GetScene().ObjectCount(), loop->Physics().BodyCount());
+            frames, times.Mean(), times.Max(), times.Percentile(50), times.Percentile(95),
+            times.Percentile(99), times.MaxAfter(1.0), s.DrawCalls, s.Triangles,
+            loop->GetScene().ObjectCount(), loop->Physics().BodyCount());
         std::fflush(stdout);
     }
     return code;

@@ -1,8 +1,12 @@
 #include "engine/render/GLDevice.h"
 
+#include <GLES2/gl2ext.h>
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -39,6 +43,25 @@ GLuint Compile(GLenum type, const std::string& src, std::string& log) {
 GLDevice::GLDevice() {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(maxSamples, 1);
+
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    std::vector<std::string_view> extensions;
+    for (GLint i = 0; i < count; ++i)
+        if (const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)))
+            extensions.emplace_back(reinterpret_cast<const char*>(e));
+    GLint implicitSamples = 0;
+    if (std::find(extensions.begin(), extensions.end(), "GL_EXT_multisampled_render_to_texture") !=
+        extensions.end()) {
+        glGetIntegerv(GL_MAX_SAMPLES_EXT, &implicitSamples);
+        framebufferTexture2DMultisample =
+            SDL_GL_GetProcAddress("glFramebufferTexture2DMultisampleEXT");
+        renderbufferStorageMultisample =
+            SDL_GL_GetProcAddress("glRenderbufferStorageMultisampleEXT");
+    }
+    caps = MultisampleCaps::From(extensions, implicitSamples);
+    if (!framebufferTexture2DMultisample || !renderbufferStorageMultisample)
+        caps.ImplicitResolve = false;
 
     glGenBuffers(1, &ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, ubo);
@@ -88,12 +111,7 @@ GLDevice::~GLDevice() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (auto& [id, t] : textures) {
-        glDeleteTextures(1, &t.texture);
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteRenderbuffers(1, &t.colorRb);
-        glDeleteRenderbuffers(1, &t.depthRb);
-    }
+    for (auto& [id, t] : textures) DeleteTarget(t);
     for (auto& [id, p] : programs) glDeleteProgram(p.program);
     glDeleteBuffers(1, &ubo);
     glDeleteBuffers(1, &instanceBuffer);
@@ -141,11 +159,8 @@ void GLDevice::Forget(uint64_t id) {
     if (auto it = textures.find(id); it != textures.end()) {
         GLTex& t = it->second;
         CountTarget(t, false);
-        if (boundFbo == t.fbo) boundFbo = Unknown;
-        glDeleteTextures(1, &t.texture);
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteRenderbuffers(1, &t.colorRb);
-        glDeleteRenderbuffers(1, &t.depthRb);
+        if (boundFbo == t.fbo || (t.msFbo && boundFbo == t.msFbo)) boundFbo = Unknown;
+        DeleteTarget(t);
         textures.erase(it);
     }
 }
@@ -285,10 +300,8 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     bool wasBound = t.fbo && static_cast<GLuint>(previous) == t.fbo;
     CountTarget(t, false);
-    glDeleteTextures(1, &t.texture);
-    glDeleteFramebuffers(1, &t.fbo);
-    glDeleteRenderbuffers(1, &t.colorRb);
-    glDeleteRenderbuffers(1, &t.depthRb);
+    if (t.msFbo && boundFbo == t.msFbo) boundFbo = Unknown;
+    DeleteTarget(t);
     t = GLTex{};
     int w = rt.Width(), h = rt.Height();
     t.width = w;
@@ -355,6 +368,15 @@ GLDevice::GLTex* GLDevice::PrepareTarget(RenderTexture& rt) {
     return &t;
 }
 
+void GLDevice::DeleteTarget(GLTex& t) {
+    glDeleteTextures(1, &t.texture);
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.colorRb);
+    glDeleteRenderbuffers(1, &t.depthRb);
+    if (t.msFbo) glDeleteFramebuffers(1, &t.msFbo);
+    if (t.msDepthRb) glDeleteRenderbuffers(1, &t.msDepthRb);
+}
+
 void GLDevice::CountTarget(const GLTex& t, bool add) {
     size_t& sum = t.depthTexture ? depthTextureBytes : colorTargetBytes;
     sum = add ? sum + t.targetBytes : sum - std::min(sum, t.targetBytes);
@@ -378,6 +400,7 @@ GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
         glAttachShader(p.program, vs);
         glAttachShader(p.program, fs);
         glLinkProgram(p.program);
+        ++programLinks;
         GLint ok = 0;
         glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
         if (!ok) {
@@ -639,6 +662,56 @@ void GLDevice::DrawFullscreen(const Material& material, int pass) {
     glBindVertexArray(0);
     ++stats.DrawCalls;
     ++stats.Triangles;
+}
+
+void GLDevice::SetTargetMultisampled(RenderTexture& rt, int samples) {
+    GLTex* t = PrepareTarget(rt);
+    samples = std::min(samples, caps.MaxImplicitSamples);
+    if (!caps.ImplicitResolve || samples < 2 || t->depthTexture || !t->texture ||
+        t->msSamples < 0) {
+        SetTarget(&rt);
+        return;
+    }
+    if (t->msSamples != samples) {
+        CountTarget(*t, false);
+        if (t->msFbo) {
+            if (boundFbo == t->msFbo) boundFbo = Unknown;
+            glDeleteFramebuffers(1, &t->msFbo);
+            glDeleteRenderbuffers(1, &t->msDepthRb);
+            t->targetBytes -= static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+        }
+        auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC>(
+            framebufferTexture2DMultisample);
+        auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC>(
+            renderbufferStorageMultisample);
+        glGenFramebuffers(1, &t->msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->msFbo);
+        boundFbo = t->msFbo;
+        attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0, samples);
+        glGenRenderbuffers(1, &t->msDepthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->msDepthRb);
+        storage(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, t->width, t->height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  t->msDepthRb);
+        // The samples stay in the chip's tile memory; what memory holds is the depth buffer
+        // at most, counted as single-sampled.
+        t->targetBytes += static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+        CountTarget(*t, true);
+        t->msSamples = samples;
+        if (GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            status != GL_FRAMEBUFFER_COMPLETE) {
+            std::fprintf(stderr,
+                         "[render] %dx%d target with %d samples resolved on the chip is "
+                         "incomplete (0x%x): drawn single-sampled instead\n",
+                         t->width, t->height, samples, status);
+            t->msSamples = -1;
+            SetTarget(&rt);
+            return;
+        }
+    }
+    target = &rt;
+    targetId = rt.Id();
+    Bind(t->msFbo);
 }
 
 void GLDevice::Resolve(RenderTexture& src, RenderTexture& dst) {

@@ -34,6 +34,8 @@ public:
     void DrawMesh(const Mesh& mesh, const Material& material, int pass,
                   const InstanceData& instances, bool receiveShadows) override;
     void DrawFullscreen(const Material& material, int pass) override;
+    MultisampleCaps Multisampling() const override { return caps; }
+    void SetTargetMultisampled(RenderTexture& target, int samples) override;
     void Resolve(RenderTexture& src, RenderTexture& dst) override;
     void Copy(RenderTexture& src, int rows, RenderTexture& dst, int dstY) override;
     void Present(RenderTexture& src, int width, int height) override;
@@ -49,6 +51,7 @@ public:
     size_t ColorTargetBytes() const override { return colorTargetBytes; }
     size_t DepthTextureBytes() const override { return depthTextureBytes; }
 
+    long ProgramLinks() const override { return programLinks; }
     /// Largest multisample count the device offers.
     int MaxSamples() const { return maxSamples; }
     /// Forget the cached GL state (after someone else touched the context).
@@ -68,6 +71,10 @@ private:
         int width = 0, height = 0, samples = 1;
         bool mips = false, depthTexture = false, complete = false;
         size_t targetBytes = 0;  // render targets: their storage
+        // Drawing into the texture multisampled, resolved on the chip: its own framebuffer
+        // and multisampled depth (samples 0: not made, -1: the driver refused).
+        GLuint msFbo = 0, msDepthRb = 0;
+        int msSamples = 0;
         int filter = -1, wrap = -1;
     };
     struct GLProgram {
@@ -97,6 +104,7 @@ private:
     bool Use(const Material& material, int pass, bool receiveShadows);
     void ApplyState(const RenderState& s);
     void Bind(GLuint fbo);
+    void DeleteTarget(GLTex& t);
 
     std::unordered_map<uint64_t, GLMesh> meshes;
     std::unordered_map<uint64_t, GLTex> textures;
@@ -117,6 +125,10 @@ private:
     RenderTexture* target = nullptr;
     uint64_t shadowMapId = 0, targetId = 0;
     int maxSamples = 1;
+    long programLinks = 0;
+    MultisampleCaps caps;
+    void* framebufferTexture2DMultisample = nullptr;  // the extension's entry points
+    void* renderbufferStorageMultisample = nullptr;
     size_t colorTargetBytes = 0, depthTextureBytes = 0;
     void CountTarget(const GLTex& t, bool add);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/FrameConstants.h"
+#include "engine/render/MultisamplePath.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/Math.h"
 
@@ -78,6 +79,14 @@ public:
     /// One full-screen triangle with the pass (blits, sky).
     virtual void DrawFullscreen(const Material& material, int pass) = 0;
 
+    /// What the driver offers for multisampling.
+    virtual MultisampleCaps Multisampling() const { return {}; }
+    /// Draws into the single-sampled colour target with this many samples a pixel (and a
+    /// depth buffer of its own), resolved into it as the drawing ends; where the driver lacks
+    /// that (Multisampling().ImplicitResolve), the same as SetTarget.
+    virtual void SetTargetMultisampled(RenderTexture& target, int /*samples*/) {
+        SetTarget(&target);
+    }
     /// Multisampled colour of src into the single-sampled dst (same size).
     virtual void Resolve(RenderTexture& src, RenderTexture& dst) = 0;
     /// The bottom rows of the single-sampled src into dst (same width) from row dstY up.
@@ -104,6 +113,8 @@ public:
     /// and samples), and depth textures (shadow maps) apart.
     virtual size_t ColorTargetBytes() const { return 0; }
     virtual size_t DepthTextureBytes() const { return 0; }
+    /// Shader programs linked so far: a frame that links one waited for the shader compiler.
+    virtual long ProgramLinks() const { return 0; }
 
     RenderStats& Stats() { return stats; }
     void ResetStats() { stats = {}; }

@@ -74,6 +74,8 @@ RenderPipeline::~RenderPipeline() = default;
 void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
+    // Something new (an object shown, a shader registered): warm it before it is drawn.
+    if (NeedsWarming(scene)) WarmNew(scene, false);
     device.ResetStats();
     Graphics::SetActiveFrame(&frame);
 
@@ -107,6 +109,152 @@ void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     last.VisibleRenderers = visible;
     last.ShadowCasters = casters;
     last.Batches = batches;
+}
+
+namespace {
+
+uint64_t WarmKey(const Material& m) {
+    const Shader* s = m.GetShader();
+    return s ? (static_cast<uint64_t>(s->Id()) << 40) ^ s->Version() : 0;
+}
+
+}  // namespace
+
+bool RenderPipeline::NeedsWarming(const Scene& scene) const {
+    if (Shader::Count() != warmedShaders) return true;
+    for (Renderer* r : Renderer::All()) {
+        if (!InScene(r, scene)) continue;
+        const Material* m = r->SharedMaterial().get();
+        if (!m) continue;
+        auto it = warmed.find(m);
+        if (it == warmed.end() || it->second != WarmKey(*m)) return true;
+    }
+    return false;
+}
+
+void RenderPipeline::WarmNew(Scene& scene, bool everything) {
+    GraphicsDevice& device = GraphicsDevice::Current();
+    if (device.IsNull()) return;
+    std::vector<Shader*> shaders = Shader::All();
+    std::vector<Renderer*> renderers;
+    if (everything) {
+        for (Object* root : scene.Roots()) root->GetAllInChildren<Renderer>(renderers, true);
+    } else {
+        for (Renderer* r : Renderer::All())
+            if (InScene(r, scene)) renderers.push_back(r);
+    }
+
+    // One tiny target of each kind a frame draws into: the driver's compiled code depends on
+    // the target's format and samples and on the draw state, not on the size. Only the kinds
+    // and states frames use now: each one costs the driver a compile.
+    int samples = std::clamp(RenderSettings::AntiAliasing, 1, 8);
+    bool singleScene = samples == 1;
+    for (Camera* c : Camera::All())
+        if (InScene(c, scene) && !c->AllowMSAA) singleScene = true;
+    auto multi = RenderTexture::Create(4, 4, 24, RenderTextureFormat::Default, samples);
+    auto withDepth = RenderTexture::Create(4, 4, 24);
+    auto plain = RenderTexture::Create(4, 4, 0);
+    auto depthOnly = RenderTexture::Create(4, 4, 24, RenderTextureFormat::Depth);
+    std::vector<RenderTexture*> sceneTargets;
+    if (samples > 1) sceneTargets.push_back(multi.get());
+    if (singleScene) sceneTargets.push_back(withDepth.get());
+    std::vector<RenderTexture*> allTargets = sceneTargets;
+    allTargets.push_back(plain.get());
+
+    // The sun's shadow map as frames sample it, or the stand-in the device binds without it.
+    Light* sun = FindSun(scene);
+    bool shadows = sun && sun->Shadows != LightShadows::None && sun->ShadowStrength > 0 &&
+                   RenderSettings::ShadowDistance > 0;
+    int size = std::max(ShadowMapSize, 64);
+    if (shadows && (!shadowMap || shadowMap->Width() != size))
+        shadowMap = RenderTexture::Create(size, size, 24, RenderTextureFormat::Depth);
+    RenderTexture* sceneShadow = shadows ? shadowMap.get() : nullptr;
+
+    FrameConstants fc{};
+    fc.Screen = Vec4(4, 4, 0.25f, 0.25f);
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<float> inst;
+    auto draw = [&](const Mesh& mesh, const Material& m, RenderTexture* target,
+                    RenderTexture* shadow) {
+        const Shader& sh = *m.GetShader();
+        inst.assign(identity, identity + 16);
+        inst.resize(16 + 4 * sh.InstancedProperties().size());
+        m.WriteInstanceValues(inst.data() + 16);
+        device.SetTarget(target);
+        device.SetViewport(0, 0, 4, 4);
+        device.SetShadowMap(shadow);
+        for (int p = 0; p < sh.PassCount(); ++p) {
+            if (sh.Desc().Passes[static_cast<size_t>(p)].Vertex.empty())
+                device.DrawFullscreen(m, p);
+            else
+                device.DrawMesh(mesh, m, p, {inst.data(), 1, static_cast<int>(inst.size())}, true);
+        }
+    };
+    auto clearAll = [&] {
+        for (RenderTexture* t : allTargets) {
+            device.SetTarget(t);
+            device.SetViewport(0, 0, 4, 4);
+            device.Clear(true, true, Color::Clear());
+        }
+        device.SetFrameConstants(fc);
+    };
+    clearAll();
+
+    static const std::shared_ptr<Mesh> quad = Mesh::CreateQuad();
+    // Every shader built (a program is the costliest part); those nobody in the scene uses
+    // yet (the interface's, effects') drawn once as the interface and effects draw, into a
+    // target without depth.
+    for (size_t i = warmedShaders; i < shaders.size(); ++i) {
+        Shader* sh = shaders[i];
+        if (!device.Prepare(*sh)) continue;
+        Material m(sh);
+        draw(*quad, m, plain.get(), nullptr);
+    }
+    warmedShaders = shaders.size();
+
+    // The scene's own materials (and the sky) with their textures, through their meshes
+    // (which uploads them); and the shadow casters' pass.
+    auto fresh = [&](const Material* mat) {
+        auto [it, added] = warmed.try_emplace(mat, 0);
+        uint64_t key = WarmKey(*mat);
+        if (!added && it->second == key) return false;
+        it->second = key;
+        return true;
+    };
+    if (const Material* sky = RenderSettings::Skybox.get(); sky && fresh(sky))
+        for (RenderTexture* t : sceneTargets) draw(*quad, *Usable(sky), t, nullptr);
+    for (Renderer* r : renderers) {
+        std::shared_ptr<Material> shared = r->SharedMaterial();
+        if (!shared || !fresh(shared.get())) continue;
+        const Material* m = Usable(shared.get());
+        const Mesh* mesh = r->RenderMesh();
+        if (!mesh || mesh->Indices().empty() || !mesh->IsValid()) mesh = quad.get();
+        // The scene pass binds the shadow map for everything; receiving is a uniform.
+        for (RenderTexture* t : sceneTargets) {
+            draw(*mesh, *m, t, sceneShadow);
+            if (&mesh->LowDetail() != mesh) draw(mesh->LowDetail(), *m, t, sceneShadow);
+        }
+        if (shadows && r->CastShadows && m->GetShader()->CastsShadows() && !m->IsTransparent()) {
+            device.SetTarget(depthOnly.get());
+            device.SetViewport(0, 0, 4, 4);
+            device.SetShadowMap(nullptr);
+            device.SetDepthBias(1.5f, 2.0f);
+            device.DrawMesh(mesh->LowDetail(), *shadowMaterial, 0, {identity, 1, 16}, false);
+            device.SetDepthBias(0, 0);
+        }
+    }
+    device.SetShadowMap(nullptr);
+    device.SetTarget(nullptr);
+}
+
+void RenderPipeline::Prewarm(Scene& scene, RenderTexture& frame) {
+    GraphicsDevice& device = GraphicsDevice::Current();
+    if (device.IsNull()) return;
+    warmed.clear();  // forgets materials gone with an earlier track
+    WarmNew(scene, true);
+    Render(scene, frame);
+    // The interface registers its shaders when it first draws.
+    WarmNew(scene, false);
 }
 
 void RenderPipeline::Collect(Scene& scene, Camera& camera) {
@@ -387,8 +535,19 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         device.SetShadowMap(nullptr);
     };
 
-    int strips = samples > 1 && clears ? StripCount(samples) : 1;
-    if (strips > 1) {
+    MultisamplePath path = ChooseMultisamplePath(samples, clears, device.Multisampling(), h,
+                                                 MaxMultisampleBytesPerPixel);
+    int strips = path.Mode == MultisampleMode::Bands ? path.Bands : 1;
+    if (path.Mode == MultisampleMode::ImplicitResolve) {
+        // One pass straight into the resolved scene: the chip keeps the samples and resolves
+        // them as the pass ends, with no multisampled target in memory and no resolve copy.
+        RenderTexture* into = resolved();
+        device.SetTargetMultisampled(*into, path.Samples);
+        device.SetViewport(0, 0, w, h);
+        device.Clear(true, true, camera.BackgroundColor);
+        drawScene(opaque, transparent);
+        device.SetTarget(into);
+    } else if (strips > 1) {
         // The frame's counts are those of one pass: each triangle and batch once.
         SinglePass one;
         DrawItems(opaque, &one);

@@ -1,11 +1,13 @@
 #pragma once
 // One frame of drawing: every live camera of the scene in depth order (sun shadow map,
 // instanced opaque batches, sky, sorted transparent objects, image effects), then the
-// overlay (the interface) on the finished frame. A multisampled scene is drawn in bands of
-// rows through one band-sized target, which keeps the frame's render targets small (about
-// 20 bytes a pixel with 4x and the post chain).
+// overlay (the interface) on the finished frame. A multisampled scene is drawn in one pass
+// resolved on the chip where the driver can (GL_EXT_multisampled_render_to_texture), else in
+// bands of rows through one band-sized target, which keeps the frame's render targets small
+// (about 20 bytes a pixel with 4x and the post chain); see MultisamplePath.h.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,12 @@ public:
 
     /// Draws the scene into frame. Without a GL device this does nothing.
     void Render(Scene& scene, RenderTexture& frame);
+    /// Readies everything the scene's frames will ask of the driver, so that no frame after
+    /// this waits for it: builds every registered shader, draws each material of the scene
+    /// (inactive objects' too) once into tiny targets of the kinds its frames draw into (the
+    /// driver finishes its lazy compiling on the first draw of a state), then draws one whole
+    /// frame into frame, which makes the frame's render targets and the interface's shaders.
+    void Prewarm(Scene& scene, RenderTexture& frame);
     /// Counts of the last Render.
     const RenderStats& LastStats() const { return last; }
 
@@ -69,6 +77,10 @@ private:
     };
 
     void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target);
+    /// Warms the shaders registered since the last call and the materials of renderers not
+    /// seen yet (the live ones, or with everything also the inactive ones).
+    void WarmNew(Scene& scene, bool everything);
+    bool NeedsWarming(const Scene& scene) const;
     void Collect(Scene& scene, Camera& camera);
     bool RenderShadows(Light& sun, Camera& camera, FrameConstants& fc);
     static void SortOpaque(std::vector<const Item*>& list);
@@ -93,6 +105,10 @@ private:
     std::shared_ptr<RenderTexture> shadowMap;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;
+    // Materials already drawn once (with their shader's id and version) and how many
+    // registered shaders were warmed.
+    std::unordered_map<const Material*, uint64_t> warmed;
+    size_t warmedShaders = 0;
 };
 
 }  // namespace tw

@@ -75,6 +75,16 @@ Shader* Shader::Register(ShaderDesc desc) {
     return s;
 }
 
+std::vector<Shader*> Shader::All() {
+    std::vector<Shader*> all;
+    for (const auto& s : TheRegistry().shaders) all.push_back(s.get());
+    return all;
+}
+
+size_t Shader::Count() {
+    return TheRegistry().shaders.size();
+}
+
 Shader* Shader::Find(std::string_view name) {
     Registry& r = TheRegistry();
     auto it = r.byName.find(std::string(name));

@@ -79,6 +79,9 @@ public:
     static Shader* Find(std::string_view name);
     /// The plain unlit shader ("Unlit/Color") used when a named one is missing or broken.
     static Shader* Fallback();
+    /// Every registered shader, in registration order.
+    static std::vector<Shader*> All();
+    static size_t Count();
 
     static int PropertyToID(std::string_view name);
     static const std::string& PropertyName(int id);

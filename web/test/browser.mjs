@@ -256,6 +256,12 @@ step("a track opens and draws at 1280x720", async () => {
   const p = await until(page, "the track did not start", (p) => p.frames >= 3, 20000);
   check(p.state === 2, `game state ${p.state}, not Playing`);
   looksLikeTrack(await shot(page, "hud-1280x720.png"), "track at 1280x720");
+  // The page's frame rate on the track, measured over a few seconds (reported, not checked:
+  // it is the machine's, not the game's).
+  const from = await probe(page), t0 = Date.now();
+  await sleep(5000);
+  const to = await probe(page);
+  measured.fps1280 = ((to.frames - from.frames) * 1000) / (Date.now() - t0);
 });
 
 step("the remote document comes over https and is cached", async () => {
@@ -452,6 +458,7 @@ for (const s of steps) {
 }
 const errors = logs.filter((l) => l.startsWith("pageerror"));
 if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
+console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second`);
 console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
   `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
 await browser.close();

@@ -74,11 +74,16 @@ TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
     std::string text = Slurp(out);
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     auto j = nlohmann::json::parse(text);
-    for (const char* k : {"frames", "frame_ms_mean", "frame_ms_max", "draw_calls", "triangles",
-                          "objects", "bodies"})
+    for (const char* k :
+         {"frames", "frame_ms_mean", "frame_ms_max", "frame_ms_median", "frame_ms_p95",
+          "frame_ms_p99", "frame_ms_max_after_1s", "draw_calls", "triangles", "objects", "bodies"})
         EXPECT_TRUE(j.contains(k)) << k;
     EXPECT_EQ(j["frames"], 4);
     EXPECT_GE(j["frame_ms_max"].get<double>(), j["frame_ms_mean"].get<double>());
+    EXPECT_LE(j["frame_ms_median"].get<double>(), j["frame_ms_p95"].get<double>());
+    EXPECT_LE(j["frame_ms_p95"].get<double>(), j["frame_ms_p99"].get<double>());
+    EXPECT_LE(j["frame_ms_p99"].get<double>(), j["frame_ms_max"].get<double>());
+    EXPECT_LE(j["frame_ms_max_after_1s"].get<double>(), j["frame_ms_max"].get<double>());
 
     // No screenshot: no GL at all, nothing drawn.
     cmd = Game() + " --headless --frames 2 --fixed-dt 0.02 --stats --data-dir '" + dir + "' > '" +
