@@ -825,6 +825,10 @@ bool GLDevice::ReadReady(uint64_t ticket) {
 }
 
 bool GLDevice::FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba) {
+#ifdef __EMSCRIPTEN__
+    // Every read was a plain one (BeginRead); the browser's GL has no mapping to link against.
+    return GraphicsDevice::FinishRead(ticket, rgba);
+#else
     auto it = std::find_if(packs.begin(), packs.end(),
                            [&](const PackRead& p) { return ticket && p.ticket == ticket; });
     if (it == packs.end()) return GraphicsDevice::FinishRead(ticket, rgba);
@@ -846,6 +850,7 @@ bool GLDevice::FinishRead(uint64_t ticket, std::vector<uint8_t>& rgba) {
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     return ok;
+#endif
 }
 
 }  // namespace tw
