@@ -28,10 +28,12 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/render/GifWriter.h"
+#include "engine/render/Quality.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/progress/SaveData.h"
 #include "game/run/Bootstrap.h"
 #include "game/run/GameManager.h"
 
@@ -191,6 +193,10 @@ private:
                    : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
     }
 
+    /// Picks the drawing quality for the next frame from the option or the player's setting;
+    /// the automatic one from the time the last frame took.
+    void ChooseQuality(double frameSeconds);
+
     const Options o;
     std::vector<ScriptStep> steps;
     std::unique_ptr<Window> window;
@@ -206,7 +212,30 @@ private:
     std::optional<int> stopped;
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
+    QualityController autoQuality;
+    int qualityLevel = -1;
 };
+
+void Run::ChooseQuality(double frameSeconds) {
+    int choice = SaveData::QualityIndex();
+    if (o.quality)
+        choice = *o.quality == QualityOption::High  ? SaveData::QualityHigh
+                 : *o.quality == QualityOption::Low ? SaveData::QualityLow
+                                                    : SaveData::QualityAuto;
+    int level = autoQuality.Level();
+    if (choice == SaveData::QualityHigh) {
+        level = Quality::Best;
+    } else if (choice == SaveData::QualityLow) {
+        level = Quality::Cheapest;
+    } else if (frameSeconds >= 0) {
+        double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        level = autoQuality.Feed(frameSeconds, now);
+    }
+    if (level != qualityLevel && pipeline) {
+        qualityLevel = level;
+        pipeline->SetQuality(Quality::Levels[static_cast<size_t>(level)]);
+    }
+}
 
 std::optional<int> Run::Start() {
     // A bad script stops everything before the run starts.
@@ -247,6 +276,7 @@ std::optional<int> Run::Start() {
     // Pads come as events, which only windowed runs read.
     if (!o.headless) Gamepad::Init();
     pipeline = std::make_unique<RenderPipeline>();
+    ChooseQuality(-1);
     loop = std::make_unique<Loop>();
     game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
@@ -291,6 +321,8 @@ bool Run::Frame() {
     busyTotal += busy;
     busyMax = std::max(busyMax, busy);
     ++frames;
+    // Only drawn frames say anything about what drawing costs.
+    ChooseQuality(window ? busy / 1000.0 : -1);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/render/Bounds.h"
 #include "engine/render/FrameConstants.h"
+#include "engine/render/Quality.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
@@ -46,6 +47,12 @@ public:
 
     /// Shadow map size in texels (square).
     int ShadowMapSize = 2048;
+    /// Draws at this quality from the next frame on: the 3D view's scale, multisampling, the
+    /// effects' settings, the shadow map, and the particles emitted everywhere.
+    void SetQuality(const QualityLevel& level);
+    const QualityLevel& GetQuality() const { return quality; }
+    /// Size the 3D view of a frame of w x h is drawn at.
+    static std::pair<int, int> ViewSize(const QualityLevel& level, int w, int h);
     /// Most bytes a pixel of the frame the multisampled scene target may take: above it the
     /// scene is drawn in bands of rows (4x: three bands, 10.7 bytes a pixel instead of 32).
     int MaxMultisampleBytesPerPixel = 12;
@@ -68,7 +75,10 @@ private:
         int index;  // in items
     };
 
-    void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target);
+    /// Draws camera into target; the camera's screen keeps the frame's size (screenW x
+    /// screenH) when target is the smaller 3D view.
+    void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target, int screenW,
+                      int screenH);
     void Collect(Scene& scene, Camera& camera);
     bool RenderShadows(Light& sun, Camera& camera, FrameConstants& fc);
     static void SortOpaque(std::vector<const Item*>& list);
@@ -91,6 +101,17 @@ private:
     std::vector<std::pair<float, Light*>> points;
     std::vector<ImageEffect*> effects;
     std::shared_ptr<RenderTexture> shadowMap;
+    // What the shadow map holds, for drawing frames in between redraws.
+    struct ShadowState {
+        const Camera* camera = nullptr;
+        Quat sun{1, 0, 0, 0};
+        Vec3 centre{0.0f};
+        float radius = 0;
+        int age = 0, casters = 0;
+        Mat4 matrix{1.0f};
+        Vec4 params{0.0f}, fade{0.0f};
+    } shadowState;
+    QualityLevel quality;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;
 };
