@@ -5,13 +5,14 @@
 
 namespace tw {
 
-// Each step costs roughly two thirds of the one before it in drawn pixels and samples.
+// Multisampling is the first to go (it nearly halves the frame where pixels are the cost),
+// then pixels, shadow texels and shadow redraws together.
 const std::array<QualityLevel, Quality::Count> Quality::Levels = {{
-    {1.0f, 4, false, 4, 2048, 1, 1.0f},
-    {1.0f, 1, true, 4, 2048, 1, 1.0f},
-    {0.8f, 1, true, 4, 1536, 2, 0.75f},
-    {0.65f, 1, true, 8, 1024, 2, 0.6f},
-    {0.5f, 1, true, 8, 1024, 3, 0.5f},
+    {1.0f, 4, false, 4, 2048, 1, 1.0f, 1.0f},
+    {1.0f, 1, true, 4, 2048, 1, 1.0f, 0.56f},
+    {0.8f, 1, true, 4, 1536, 2, 0.75f, 0.3f},
+    {0.65f, 1, true, 8, 1024, 2, 0.6f, 0.19f},
+    {0.5f, 1, true, 8, 1024, 3, 0.5f, 0.14f},
 }};
 
 QualityController::QualityController(int start, Config config)
@@ -33,15 +34,20 @@ int QualityController::Feed(double frameSeconds, double now) {
         since = now;
         // The first change may come as soon as one would be allowed after a change.
         lastChange = now - cfg.MinInterval;
+        lastFeed = now;
     }
     // A lone long frame (a shader built, the window moved) counts as a few slow ones, not as
     // the seconds it took.
     double sample = std::min(frameSeconds, 4 * cfg.Budget);
+    // Weighted by the real time the frame stood for: frames far shorter than the screen's
+    // pace must not slow the average down.
+    double span = std::clamp(now - lastFeed, 0.0, 2 * cfg.Budget);
+    lastFeed = now;
     if (!primed) {
         average = sample;
         primed = true;
     } else {
-        double a = 1 - std::exp(-sample / std::max(cfg.Smoothing, 1e-6));
+        double a = 1 - std::exp(-span / std::max(cfg.Smoothing, 1e-6));
         average += (sample - average) * a;
     }
     // The first moments after a change still carry the old level's frames.
@@ -69,7 +75,10 @@ int QualityController::Feed(double frameSeconds, double now) {
     } else if (underSince >= 0 && now - underSince >= cfg.UpHold && level > 0) {
         // What the better level would cost now, by what the step down to here saved.
         double r = ratio[static_cast<size_t>(level)];
-        double predicted = r > 0 ? average * r : average / cfg.Under;
+        if (r <= 0)
+            r = Quality::Levels[static_cast<size_t>(level - 1)].Cost /
+                std::max(Quality::Levels[static_cast<size_t>(level)].Cost, 1e-3f);
+        double predicted = average * r;
         if (predicted < cfg.Budget) {
             Change(level - 1, now);
         } else {

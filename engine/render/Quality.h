@@ -23,6 +23,9 @@ struct QualityLevel {
     int ShadowInterval = 1;
     /// Particles emitted relative to the full count.
     float Particles = 1.0f;
+    /// Frame time relative to the best level's where drawing is what takes the time (measured
+    /// on a track with software rendering): the guess for a step not measured yet.
+    float Cost = 1.0f;
 
     bool operator==(const QualityLevel&) const = default;
 };
@@ -38,8 +41,9 @@ struct Quality {
 /// Chooses the quality level from measured frame times: steps to a cheaper level when the
 /// frame is over budget for a while, back to a better one when it has been well under for
 /// longer, at most one change a second. Before stepping up it predicts the better level's
-/// frame time from what the last step down to the current level saved, so a load between two levels
-/// settles on the cheaper one instead of swinging between them.
+/// frame time from what the last step down to the current level saved (or from the levels'
+/// Cost before any), so a load between two levels settles on the cheaper one instead of
+/// swinging between them.
 class QualityController {
 public:
     struct Config {
@@ -73,7 +77,7 @@ private:
     int level;
     double average = 0;
     bool primed = false;
-    double lastChange = 0;
+    double lastChange = 0, lastFeed = 0;
     bool started = false;
     double since = 0;  // when the current level began
     double overSince = -1, underSince = -1;
