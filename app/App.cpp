@@ -28,7 +28,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/render/GifWriter.h"
-#include "engine/render/Quality.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
 #include "game/fx/GameShaders.h"
@@ -36,6 +35,7 @@
 #include "game/progress/SaveData.h"
 #include "game/run/Bootstrap.h"
 #include "game/run/GameManager.h"
+#include "game/run/RunQuality.h"
 
 namespace tw {
 
@@ -169,7 +169,12 @@ bool WriteReport(const std::string& path, const std::string& text, std::string& 
 // RunLoop, whose stack is gone once the browser drives the frames.
 class Run {
 public:
-    explicit Run(const Options& options) : o(options) {}
+    explicit Run(const Options& options)
+        : o(options),
+          quality(!options.quality                          ? -1
+                  : *options.quality == QualityOption::High ? SaveData::QualityHigh
+                  : *options.quality == QualityOption::Low  ? SaveData::QualityLow
+                                                            : SaveData::QualityAuto) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
     ~Run() { GameManager::QuitHook = nullptr; }
@@ -193,10 +198,6 @@ private:
                    : Vec2(static_cast<float>(o.width), static_cast<float>(o.height));
     }
 
-    /// Picks the drawing quality for the next frame from the option or the player's setting;
-    /// the automatic one from the time the last frame took.
-    void ChooseQuality(double frameSeconds);
-
     const Options o;
     std::vector<ScriptStep> steps;
     std::unique_ptr<Window> window;
@@ -212,30 +213,8 @@ private:
     std::optional<int> stopped;
     long frames = 0;
     double busyTotal = 0, busyMax = 0;
-    QualityController autoQuality;
-    int qualityLevel = -1;
+    RunQuality quality;
 };
-
-void Run::ChooseQuality(double frameSeconds) {
-    int choice = SaveData::QualityIndex();
-    if (o.quality)
-        choice = *o.quality == QualityOption::High  ? SaveData::QualityHigh
-                 : *o.quality == QualityOption::Low ? SaveData::QualityLow
-                                                    : SaveData::QualityAuto;
-    int level = autoQuality.Level();
-    if (choice == SaveData::QualityHigh) {
-        level = Quality::Best;
-    } else if (choice == SaveData::QualityLow) {
-        level = Quality::Cheapest;
-    } else if (frameSeconds >= 0) {
-        double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-        level = autoQuality.Feed(frameSeconds, now);
-    }
-    if (level != qualityLevel && pipeline) {
-        qualityLevel = level;
-        pipeline->SetQuality(Quality::Levels[static_cast<size_t>(level)]);
-    }
-}
 
 std::optional<int> Run::Start() {
     // A bad script stops everything before the run starts.
@@ -276,7 +255,7 @@ std::optional<int> Run::Start() {
     // Pads come as events, which only windowed runs read.
     if (!o.headless) Gamepad::Init();
     pipeline = std::make_unique<RenderPipeline>();
-    ChooseQuality(-1);
+    quality.Apply(*pipeline, -1, 0);
     loop = std::make_unique<Loop>();
     game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
@@ -322,7 +301,8 @@ bool Run::Frame() {
     busyMax = std::max(busyMax, busy);
     ++frames;
     // Only drawn frames say anything about what drawing costs.
-    ChooseQuality(window ? busy / 1000.0 : -1);
+    quality.Apply(*pipeline, window ? busy / 1000.0 : -1,
+                  std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     return true;
 }
 
