@@ -108,10 +108,11 @@ void main() {
 }
 )";
 
-// Pass 2: image + bloom, then exposure, saturation, contrast, tint and vignette. Without
-// multisampling, geometry edges are first smoothed along their direction where the
-// brightness steps across them.
+// Passes 2 and 3: image + bloom, then exposure, saturation, contrast, tint and vignette. Pass
+// 3 (without multisampling) first smooths geometry edges along their direction where the
+// brightness steps across them; it is a program of its own so pass 2 pays nothing for it.
 const char* PostComposite = R"(
+#ifdef TW_SMOOTH
 float Luma(vec2 o) { return tw_Luminance(texture(_MainTex, v_UV + o * _MainTex_TexelSize.xy).rgb); }
 vec3 Smoothed() {
     vec3 m = texture(_MainTex, v_UV).rgb;
@@ -132,8 +133,13 @@ vec3 Smoothed() {
     float lB = tw_Luminance(b);
     return lB < lo || lB > hi ? a : b;
 }
+#endif
 void main() {
-    vec3 c = _EdgeBlend > 0.5 ? Smoothed() : texture(_MainTex, v_UV).rgb;
+#ifdef TW_SMOOTH
+    vec3 c = Smoothed();
+#else
+    vec3 c = texture(_MainTex, v_UV).rgb;
+#endif
     vec3 bloom = texture(_BloomTex, v_UV).rgb * 0.55 + texture(_BloomTex2, v_UV).rgb * 0.75;
     c += bloom * _Bloom;
     c *= _Exposure;
@@ -210,11 +216,13 @@ void RegisterGameShaders() {
             Prop("_Contrast", PropertyType::Float, Vec4(1.06f, 0, 0, 0)),
             Prop("_Tint", PropertyType::Color, Vec4(1)),
             Prop("_Vignette", PropertyType::Float, Vec4(0.35f, 0, 0, 0)),
-            Prop("_EdgeBlend", PropertyType::Float, Vec4(0)),
         };
         d.Passes.push_back({"Bright", "", PostBright, RenderState::Fullscreen()});
         d.Passes.push_back({"Blur", "", PostBlur, RenderState::Fullscreen()});
         d.Passes.push_back({"Composite", "", PostComposite, RenderState::Fullscreen()});
+        d.Passes.push_back({"CompositeSmoothed", "",
+                            std::string("#define TW_SMOOTH\n") + PostComposite,
+                            RenderState::Fullscreen()});
         Shader::Register(d);
     }
 }

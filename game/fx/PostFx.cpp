@@ -43,14 +43,13 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
         Graphics::Blit(source, destination);
         return;
     }
-    const float edgeBlend = Quality.EdgeBlend ? 1.0f : 0.0f;
-    mat->SetFloat("_EdgeBlend", edgeBlend);
+    const int composite = Quality.EdgeBlend ? SmoothedCompositePass : CompositePass;
     if (!SaveData::PostEffects() || Quality.BloomDivisor <= 0) {
         // The brightness setting is the player's, not an effect: it applies without them,
         // through the composite with every effect neutral. Without bloom the grading stays.
         const bool effects = SaveData::PostEffects();
         const float exposure = SaveData::Brightness();
-        if (!effects && exposure >= 1.0f && edgeBlend == 0) {
+        if (!effects && exposure >= 1.0f && !Quality.EdgeBlend) {
             Graphics::Blit(source, destination);
             return;
         }
@@ -62,7 +61,7 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
         mat->SetFloat("_Exposure", exposure);
         mat->SetTexture("_BloomTex", Texture2D::Black());
         mat->SetTexture("_BloomTex2", Texture2D::Black());
-        Graphics::Blit(source, destination, mat.get(), CompositePass);
+        Graphics::Blit(source, destination, mat.get(), composite);
         return;
     }
     mat->SetFloat("_Threshold", Threshold);
@@ -83,7 +82,7 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
     Graphics::Blit(t2, t3, mat.get(), 1);
     mat->SetTexture("_BloomTex", t2);
     mat->SetTexture("_BloomTex2", t3);
-    Graphics::Blit(source, destination, mat.get(), CompositePass);
+    Graphics::Blit(source, destination, mat.get(), composite);
     RenderTexture::ReleaseTemporary(t1);
     RenderTexture::ReleaseTemporary(t2);
     RenderTexture::ReleaseTemporary(t3);

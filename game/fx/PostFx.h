@@ -29,6 +29,8 @@ public:
     Material* Mat() const { return mat.get(); }
     /// The pass that composites the image with its bloom and grades it.
     static constexpr int CompositePass = 2;
+    /// The same with geometry edges smoothed first, for images drawn without multisampling.
+    static constexpr int SmoothedCompositePass = 3;
 
     /// Sizes of the three temporary targets for a source of w x h, the first divided by
     /// divisor (the quality's bloom divisor).
