@@ -9,10 +9,10 @@ namespace tw {
 // then pixels, shadow texels and shadow redraws together.
 const std::array<QualityLevel, Quality::Count> Quality::Levels = {{
     {1.0f, 4, false, 4, 2048, 1, 1.0f, 1.0f},
-    {1.0f, 1, true, 4, 2048, 1, 1.0f, 0.56f},
-    {0.8f, 1, true, 4, 1536, 2, 0.75f, 0.3f},
-    {0.65f, 1, true, 8, 1024, 2, 0.6f, 0.19f},
-    {0.5f, 1, true, 8, 1024, 3, 0.5f, 0.14f},
+    {1.0f, 1, true, 4, 2048, 1, 1.0f, 0.6f},
+    {0.75f, 1, true, 4, 1536, 2, 0.75f, 0.38f},
+    {0.6f, 1, true, 8, 1024, 2, 0.6f, 0.27f},
+    {0.5f, 1, true, 8, 1024, 3, 0.5f, 0.21f},
 }};
 
 QualityController::QualityController(int start, Config config)
