@@ -33,8 +33,10 @@
 #include "engine/render/Window.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
+#include "game/progress/SaveData.h"
 #include "game/run/Bootstrap.h"
 #include "game/run/GameManager.h"
+#include "game/run/RunQuality.h"
 
 namespace tw {
 
@@ -169,7 +171,12 @@ bool WriteReport(const std::string& path, const std::string& text, std::string& 
 // RunLoop, whose stack is gone once the browser drives the frames.
 class Run {
 public:
-    explicit Run(const Options& options) : o(options) {}
+    explicit Run(const Options& options)
+        : o(options),
+          quality(!options.quality                          ? -1
+                  : *options.quality == QualityOption::High ? SaveData::QualityHigh
+                  : *options.quality == QualityOption::Low  ? SaveData::QualityLow
+                                                            : SaveData::QualityAuto) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
     ~Run() { GameManager::QuitHook = nullptr; }
@@ -209,6 +216,7 @@ private:
     long frames = 0;
     Clock::time_point started;
     FrameTimes times;
+    RunQuality quality;
 };
 
 std::optional<int> Run::Start() {
@@ -250,6 +258,7 @@ std::optional<int> Run::Start() {
     // Pads come as events, which only windowed runs read.
     if (!o.headless) Gamepad::Init();
     pipeline = std::make_unique<RenderPipeline>();
+    quality.Apply(*pipeline, -1, 0);
     loop = std::make_unique<Loop>();
     game = Bootstrap::Init();
     if (game && o.map) game->StartMap(*o.map);
@@ -294,9 +303,12 @@ bool Run::Frame() {
         return false;
     }
     if (game) report.Watch(*game);
-    times.Add(std::chrono::duration<double>(start - started).count(),
-              std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    times.Add(std::chrono::duration<double>(start - started).count(), busy);
     ++frames;
+    // Only drawn frames say anything about what drawing costs.
+    quality.Apply(*pipeline, window ? busy / 1000.0 : -1,
+                  std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     return true;
 }
 

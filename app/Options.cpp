@@ -66,6 +66,8 @@ std::string Usage() {
            "                      when headless)\n"
            "  --stats             print one JSON line of frame statistics at the end\n"
            "  --map I             start on track I (0-8 campaign, 9 free mode, 10 tutorial)\n"
+           "  --quality Q         drawing quality for this run: auto (follows the frame\n"
+           "                      time), high or low; default: the player's setting\n"
            "  --demo              show the menu's demo track\n"
            "  --script FILE       play an input script on the track of --map (lines 'T press|\n"
            "                      hold|release C', T seconds of game time, C one of tuck, arch,\n"
@@ -129,6 +131,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--replay-gif") {
             if (!value(v) || v.empty()) return fail("--replay-gif needs a file name");
             o.replayGif = v;
+        } else if (a == "--quality") {
+            if (!value(v)) return fail("--quality needs auto, high or low");
+            if (v == "auto")
+                o.quality = QualityOption::Auto;
+            else if (v == "high")
+                o.quality = QualityOption::High;
+            else if (v == "low")
+                o.quality = QualityOption::Low;
+            else
+                return fail("--quality needs auto, high or low, not '" + v + "'");
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--server-url") {

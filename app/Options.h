@@ -6,6 +6,9 @@
 
 namespace tw {
 
+/// Drawing quality for a run: chosen by the frame time, or fixed.
+enum class QualityOption { Auto, High, Low };
+
 struct Options {
     bool help = false;
     bool headless = false;
@@ -29,6 +32,8 @@ struct Options {
     std::string report;
     /// After the run, write the last seconds of the replay to this animated GIF.
     std::string replayGif;
+    /// Drawing quality for this run; none: the player's setting.
+    std::optional<QualityOption> quality;
     /// Show the menu's demo track.
     bool demo = false;
     /// Remote configuration server (https only) and an extra certificate authority for it.

@@ -162,8 +162,16 @@ void ParticleSystem::Clear() {
     if (!emitting) playing = false;
 }
 
+int ParticleSystem::Scaled(int count) {
+    if (count <= 0 || EmissionScale >= 1.0f) return count;
+    // A burst keeps at least one particle, so every effect still shows.
+    return std::max(1, static_cast<int>(
+                           std::lround(static_cast<float>(count) * std::max(EmissionScale, 0.0f))));
+}
+
 void ParticleSystem::Emit(int count) {
     Vec3 g = GravityInSpace();
+    count = Scaled(count);
     for (int i = 0; i < count; ++i) EmitOne(0.0f, g);
 }
 
@@ -258,7 +266,7 @@ void ParticleSystem::EmitSegment(float from, float to, float stepEnd, Vec3 gravi
     if (!Emission.Enabled) return;
     float seg = to - from;
     if (Emission.RateOverTime > 0.0f && std::isfinite(Emission.RateOverTime)) {
-        rateCarry += Emission.RateOverTime * seg;
+        rateCarry += Emission.RateOverTime * std::clamp(EmissionScale, 0.0f, 1.0f) * seg;
         auto n = static_cast<int>(std::floor(rateCarry));
         rateCarry -= static_cast<float>(n);
         // Spread over the segment so a steady stream does not clump once per frame.
@@ -270,7 +278,7 @@ void ParticleSystem::EmitSegment(float from, float to, float stepEnd, Vec3 gravi
     for (const auto& b : Emission.Bursts) {
         float at = std::max(b.Time, 0.0f);
         if (at >= from && at < to)
-            for (int k = 0; k < b.Count; ++k) EmitOne(to - at + stepEnd, gravity);
+            for (int k = 0, n = Scaled(b.Count); k < n; ++k) EmitOne(to - at + stepEnd, gravity);
     }
 }
 

@@ -40,6 +40,12 @@ public:
 
     ParticleSystem();
 
+    /// Share of the set particle counts every system emits (rates, bursts, Emit): below 1 at
+    /// the cheaper drawing qualities.
+    static inline float EmissionScale = 1.0f;
+    /// count scaled by EmissionScale; at least one when count is.
+    static int Scaled(int count);
+
     MainModule Main;
     EmissionModule Emission;
     ShapeModule Shape;

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
@@ -71,6 +72,19 @@ RenderPipeline::RenderPipeline()
 
 RenderPipeline::~RenderPipeline() = default;
 
+void RenderPipeline::SetQuality(const QualityLevel& level) {
+    quality = level;
+    ShadowMapSize = level.ShadowMapSize;
+    ParticleSystem::EmissionScale = std::clamp(level.Particles, 0.0f, 1.0f);
+}
+
+std::pair<int, int> RenderPipeline::ViewSize(const QualityLevel& level, int w, int h) {
+    float s = std::clamp(level.RenderScale, 0.1f, 1.0f);
+    if (s >= 1.0f) return {w, h};
+    return {std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * s))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * s)))};
+}
+
 void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
@@ -93,11 +107,25 @@ void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
         device.SetViewport(0, 0, frame.Width(), frame.Height());
         device.Clear(true, true, Color::Black());
     }
+    // The cameras that draw on the frame draw into a smaller 3D view below full quality; it
+    // is scaled up onto the frame before the interface, which stays at the frame's size.
+    auto [vw, vh] = ViewSize(quality, frame.Width(), frame.Height());
+    RenderTexture* view = nullptr;
+    if (vw != frame.Width() || vh != frame.Height()) {
+        view = RenderTexture::GetTemporary(vw, vh, 0);
+        view->Filter = FilterMode::Bilinear;
+    }
     for (Camera* c : cameras) {
-        RenderCamera(*c, scene, c->TargetTexture ? *c->TargetTexture : frame);
+        RenderTexture& target = c->TargetTexture ? *c->TargetTexture : view ? *view : frame;
+        RenderCamera(*c, scene, target, &target == view ? frame.Width() : target.Width(),
+                     &target == view ? frame.Height() : target.Height());
         visible += device.Stats().VisibleRenderers;
         casters += device.Stats().ShadowCasters;
         batches += device.Stats().Batches;
+    }
+    if (view) {
+        Graphics::Blit(view, &frame);
+        RenderTexture::ReleaseTemporary(view);
     }
     device.SetTarget(&frame);
     device.SetViewport(0, 0, frame.Width(), frame.Height());
@@ -353,6 +381,22 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
 
     int size = std::max(ShadowMapSize, 64);
     float texel = 2 * radius / static_cast<float>(size);
+
+    // Between redraws the map drawn a frame or two ago serves while the sun has not turned and
+    // the view has moved only a little of the map's width; moving casters lag that long.
+    ShadowState& st = shadowState;
+    Quat sunRot = sun.GetObject()->Rotation();
+    if (quality.ShadowInterval > 1 && shadowMap && shadowMap->Width() == size &&
+        st.camera == &camera && st.age + 1 < quality.ShadowInterval && st.sun == sunRot &&
+        st.radius == radius && glm::length(centre - st.centre) <= 0.05f * radius) {
+        ++st.age;
+        fc.ShadowMatrix = st.matrix;
+        fc.ShadowParams = st.params;
+        fc.ShadowFade = st.fade;
+        GraphicsDevice::Current().Stats().ShadowCasters = st.casters;
+        return true;
+    }
+    st.camera = nullptr;
     Mat4 lightView = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
                      glm::inverse(glm::mat4_cast(sun.GetObject()->Rotation()));
     Vec3 c = Vec3(lightView * Vec4(centre, 1));
@@ -416,6 +460,9 @@ bool RenderPipeline::RenderShadows(Light& sun, Camera& camera, FrameConstants& f
     fc.ShadowParams =
         Vec4(Clamp01(sun.ShadowStrength), 1.0f / static_cast<float>(size), 1.0f, texel);
     fc.ShadowFade = Vec4(dist * 0.85f, dist, 0, 0);
+    st = {
+        &camera,         sunRot,          centre,       radius, 0, static_cast<int>(casters.size()),
+        fc.ShadowMatrix, fc.ShadowParams, fc.ShadowFade};
     return true;
 }
 
@@ -469,13 +516,14 @@ void RenderPipeline::DrawItems(const std::vector<const Item*>& list, SinglePass*
     }
 }
 
-void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& target) {
+void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& target, int screenW,
+                                  int screenH) {
     GraphicsDevice& device = GraphicsDevice::Current();
     device.Stats().VisibleRenderers = 0;
     device.Stats().ShadowCasters = 0;
     device.Stats().Batches = 0;
     int w = target.Width(), h = target.Height();
-    camera.SetPixelSize(w, h);
+    camera.SetPixelSize(screenW, screenH);
     Light* sun = FindSun(scene);
     FrameConstants fc;
     FillConstants(fc, camera, scene, sun, w, h);
@@ -485,7 +533,9 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
         RenderSettings::ShadowDistance > 0)
         RenderShadows(*sun, camera, fc);
 
-    int samples = camera.AllowMSAA ? std::clamp(RenderSettings::AntiAliasing, 1, 8) : 1;
+    int samples = camera.AllowMSAA
+                      ? std::clamp(std::min(RenderSettings::AntiAliasing, quality.Samples), 1, 8)
+                      : 1;
     bool clears = camera.ClearFlags == CameraClearFlags::Skybox ||
                   camera.ClearFlags == CameraClearFlags::SolidColor;
     bool sky = camera.ClearFlags == CameraClearFlags::Skybox && RenderSettings::Skybox &&
@@ -617,6 +667,7 @@ void RenderPipeline::RenderCamera(Camera& camera, Scene& scene, RenderTexture& t
     for (size_t i = 0; i < effects.size(); ++i) {
         bool lastEffect = i + 1 == effects.size();
         RenderTexture* dst = lastEffect ? &target : RenderTexture::GetTemporary(w, h, 0);
+        effects[i]->Quality = quality;
         effects[i]->OnRenderImage(src, dst);
         RenderTexture::ReleaseTemporary(src);
         src = dst;

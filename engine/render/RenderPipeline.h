@@ -13,6 +13,7 @@
 
 #include "engine/render/Bounds.h"
 #include "engine/render/FrameConstants.h"
+#include "engine/render/Quality.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
@@ -54,6 +55,12 @@ public:
 
     /// Shadow map size in texels (square).
     int ShadowMapSize = 2048;
+    /// Draws at this quality from the next frame on: the 3D view's scale, multisampling, the
+    /// effects' settings, the shadow map, and the particles emitted everywhere.
+    void SetQuality(const QualityLevel& level);
+    const QualityLevel& GetQuality() const { return quality; }
+    /// Size the 3D view of a frame of w x h is drawn at.
+    static std::pair<int, int> ViewSize(const QualityLevel& level, int w, int h);
     /// Most bytes a pixel of the frame the multisampled scene target may take: above it the
     /// scene is drawn in bands of rows (4x: three bands, 10.7 bytes a pixel instead of 32).
     int MaxMultisampleBytesPerPixel = 12;
@@ -76,7 +83,10 @@ private:
         int index;  // in items
     };
 
-    void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target);
+    /// Draws camera into target; the camera's screen keeps the frame's size (screenW x
+    /// screenH) when target is the smaller 3D view.
+    void RenderCamera(Camera& camera, Scene& scene, RenderTexture& target, int screenW,
+                      int screenH);
     /// Warms the shaders registered since the last call and the materials of renderers not
     /// seen yet (the live ones, or with everything also the inactive ones).
     void WarmNew(Scene& scene, bool everything);
@@ -103,6 +113,17 @@ private:
     std::vector<std::pair<float, Light*>> points;
     std::vector<ImageEffect*> effects;
     std::shared_ptr<RenderTexture> shadowMap;
+    // What the shadow map holds, for drawing frames in between redraws.
+    struct ShadowState {
+        const Camera* camera = nullptr;
+        Quat sun{1, 0, 0, 0};
+        Vec3 centre{0.0f};
+        float radius = 0;
+        int age = 0, casters = 0;
+        Mat4 matrix{1.0f};
+        Vec4 params{0.0f}, fade{0.0f};
+    } shadowState;
+    QualityLevel quality;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;
     // Materials already drawn once (with their shader's id and version) and how many

@@ -108,10 +108,38 @@ void main() {
 }
 )";
 
-// Pass 2: image + bloom, then exposure, saturation, contrast, tint and vignette.
+// Passes 2 and 3: image + bloom, then exposure, saturation, contrast, tint and vignette. Pass
+// 3 (without multisampling) first smooths geometry edges along their direction where the
+// brightness steps across them; it is a program of its own so pass 2 pays nothing for it.
 const char* PostComposite = R"(
+#ifdef TW_SMOOTH
+float Luma(vec2 o) { return tw_Luminance(texture(_MainTex, v_UV + o * _MainTex_TexelSize.xy).rgb); }
+vec3 Smoothed() {
+    vec3 m = texture(_MainTex, v_UV).rgb;
+    float lM = tw_Luminance(m);
+    float nw = Luma(vec2(-1.0, -1.0)), ne = Luma(vec2(1.0, -1.0));
+    float sw = Luma(vec2(-1.0, 1.0)), se = Luma(vec2(1.0, 1.0));
+    float lo = min(lM, min(min(nw, ne), min(sw, se)));
+    float hi = max(lM, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.0312, hi * 0.125)) return m;
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) *
+          _MainTex_TexelSize.xy;
+    vec3 a = 0.5 * (texture(_MainTex, v_UV - dir * (1.0 / 6.0)).rgb +
+                    texture(_MainTex, v_UV + dir * (1.0 / 6.0)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(_MainTex, v_UV - dir * 0.5).rgb +
+                               texture(_MainTex, v_UV + dir * 0.5).rgb);
+    float lB = tw_Luminance(b);
+    return lB < lo || lB > hi ? a : b;
+}
+#endif
 void main() {
+#ifdef TW_SMOOTH
+    vec3 c = Smoothed();
+#else
     vec3 c = texture(_MainTex, v_UV).rgb;
+#endif
     vec3 bloom = texture(_BloomTex, v_UV).rgb * 0.55 + texture(_BloomTex2, v_UV).rgb * 0.75;
     c += bloom * _Bloom;
     c *= _Exposure;
@@ -192,6 +220,9 @@ void RegisterGameShaders() {
         d.Passes.push_back({"Bright", "", PostBright, RenderState::Fullscreen()});
         d.Passes.push_back({"Blur", "", PostBlur, RenderState::Fullscreen()});
         d.Passes.push_back({"Composite", "", PostComposite, RenderState::Fullscreen()});
+        d.Passes.push_back({"CompositeSmoothed", "",
+                            std::string("#define TW_SMOOTH\n") + PostComposite,
+                            RenderState::Fullscreen()});
         Shader::Register(d);
     }
 }

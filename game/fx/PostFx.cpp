@@ -26,10 +26,11 @@ void PostFx::Apply(const MapInfo& info) {
     Tint = info.Grade.a > 0 ? info.Grade : Color(1, 1, 1, 1);
 }
 
-PostFx::Sizes PostFx::TargetSizes(int w, int h) {
+PostFx::Sizes PostFx::TargetSizes(int w, int h, int divisor) {
     Sizes s;
-    s.w1 = std::max(1, w / 4);
-    s.h1 = std::max(1, h / 4);
+    divisor = std::max(divisor, 1);
+    s.w1 = std::max(1, w / divisor);
+    s.h1 = std::max(1, h / divisor);
     s.w2 = std::max(1, s.w1 / 2);
     s.h2 = std::max(1, s.h1 / 2);
     s.w3 = std::max(1, s.w1 / 4);
@@ -42,23 +43,25 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
         Graphics::Blit(source, destination);
         return;
     }
-    if (!SaveData::PostEffects()) {
+    const int composite = Quality.EdgeBlend ? SmoothedCompositePass : CompositePass;
+    if (!SaveData::PostEffects() || Quality.BloomDivisor <= 0) {
         // The brightness setting is the player's, not an effect: it applies without them,
-        // through the composite with every effect neutral.
+        // through the composite with every effect neutral. Without bloom the grading stays.
+        const bool effects = SaveData::PostEffects();
         const float exposure = SaveData::Brightness();
-        if (exposure >= 1.0f) {
+        if (!effects && exposure >= 1.0f && !Quality.EdgeBlend) {
             Graphics::Blit(source, destination);
             return;
         }
         mat->SetFloat("_Bloom", 0);
-        mat->SetFloat("_Saturation", 1);
-        mat->SetFloat("_Contrast", 1);
-        mat->SetColor("_Tint", Color(1, 1, 1, 1));
-        mat->SetFloat("_Vignette", 0);
+        mat->SetFloat("_Saturation", effects ? Saturation : 1);
+        mat->SetFloat("_Contrast", effects ? Contrast : 1);
+        mat->SetColor("_Tint", effects ? Tint : Color(1, 1, 1, 1));
+        mat->SetFloat("_Vignette", effects ? Vignette : 0);
         mat->SetFloat("_Exposure", exposure);
         mat->SetTexture("_BloomTex", Texture2D::Black());
         mat->SetTexture("_BloomTex2", Texture2D::Black());
-        Graphics::Blit(source, destination, mat.get(), CompositePass);
+        Graphics::Blit(source, destination, mat.get(), composite);
         return;
     }
     mat->SetFloat("_Threshold", Threshold);
@@ -69,7 +72,7 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
     mat->SetFloat("_Vignette", Vignette);
     mat->SetFloat("_Exposure", SaveData::Brightness());
 
-    Sizes s = TargetSizes(source->Width(), source->Height());
+    Sizes s = TargetSizes(source->Width(), source->Height(), Quality.BloomDivisor);
     RenderTexture* t1 = RenderTexture::GetTemporary(s.w1, s.h1, 0, source->Format());
     RenderTexture* t2 = RenderTexture::GetTemporary(s.w2, s.h2, 0, source->Format());
     RenderTexture* t3 = RenderTexture::GetTemporary(s.w3, s.h3, 0, source->Format());
@@ -79,7 +82,7 @@ void PostFx::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
     Graphics::Blit(t2, t3, mat.get(), 1);
     mat->SetTexture("_BloomTex", t2);
     mat->SetTexture("_BloomTex2", t3);
-    Graphics::Blit(source, destination, mat.get(), CompositePass);
+    Graphics::Blit(source, destination, mat.get(), composite);
     RenderTexture::ReleaseTemporary(t1);
     RenderTexture::ReleaseTemporary(t2);
     RenderTexture::ReleaseTemporary(t3);

@@ -29,12 +29,15 @@ public:
     Material* Mat() const { return mat.get(); }
     /// The pass that composites the image with its bloom and grades it.
     static constexpr int CompositePass = 2;
+    /// The same with geometry edges smoothed first, for images drawn without multisampling.
+    static constexpr int SmoothedCompositePass = 3;
 
-    /// Sizes of the three temporary targets for a source of w x h.
+    /// Sizes of the three temporary targets for a source of w x h, the first divided by
+    /// divisor (the quality's bloom divisor).
     struct Sizes {
         int w1, h1, w2, h2, w3, h3;
     };
-    static Sizes TargetSizes(int w, int h);
+    static Sizes TargetSizes(int w, int h, int divisor = 4);
 
 private:
     std::shared_ptr<Material> mat;

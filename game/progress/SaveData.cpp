@@ -17,6 +17,7 @@ constexpr const char* VibrationKey = "tw_vibro";
 constexpr const char* ShadowsKey = "tw_shadows";
 constexpr const char* PostEffectsKey = "tw_postfx";
 constexpr const char* BrightnessKey = "tw_bright";
+constexpr const char* QualityKey = "tw_quality";
 constexpr const char* GravityKey = "tw_grav";
 constexpr const char* SlowKey = "tw_slow";
 constexpr const char* TutorialKey = "tw_tutorial";
@@ -96,6 +97,12 @@ int SaveData::BrightnessIndex() {
 }
 void SaveData::SetBrightnessIndex(int i) {
     SetFlushed(BrightnessKey, i);
+}
+int SaveData::QualityIndex() {
+    return GetIndex(QualityKey, QualityAuto, QualityChoiceCount);
+}
+void SaveData::SetQualityIndex(int i) {
+    SetFlushed(QualityKey, i);
 }
 int SaveData::GravityIndex() {
     return GetIndex(GravityKey, 0, GravityLevelCount);

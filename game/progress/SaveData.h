@@ -16,6 +16,9 @@ public:
     static constexpr int GravityLevelCount = 6;
     static constexpr int SlowLevelCount = 4;
     static constexpr std::array<float, 3> BrightnessLevels = {0.7f, 0.85f, 1.0f};
+    /// Drawing quality the player chose: automatic (the default), always high, always low.
+    enum QualityChoice { QualityAuto = 0, QualityHigh = 1, QualityLow = 2 };
+    static constexpr int QualityChoiceCount = 3;
 
     /// Number of campaign tracks open for play (tracks 0..Unlocked-1), 1..9.
     static int Unlocked();
@@ -37,6 +40,8 @@ public:
     static void SetBrightnessIndex(int i);
     /// Exposure factor of the post-processing.
     static float Brightness() { return BrightnessLevels[BrightnessIndex()]; }
+    static int QualityIndex();
+    static void SetQualityIndex(int i);
     static int GravityIndex();
     static void SetGravityIndex(int i);
     static int SlowIndex();

@@ -265,27 +265,27 @@ void UIManager::RebuildTasks() {
 
 void UIManager::BuildSettings() {
     settings = MakeScreen("Settings");
-    RectTransform* p = Panel(settings, Vec2(720, 860));
+    RectTransform* p = Panel(settings, Vec2(720, 880));
     Text* title =
         UIFactory::Label(p, "НАСТРОЙКИ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::Row(title->Rect(), 36, 90, 40);
     AddSetting(
-        p, 160, [] { return "ЗВУК: " + OnOff(SaveData::Sound()); },
+        p, 150, [] { return "ЗВУК: " + OnOff(SaveData::Sound()); },
         [] { SaveData::SetSound(!SaveData::Sound()); });
     AddSetting(
-        p, 270, [] { return "ВИБРАЦИЯ: " + OnOff(SaveData::Vibration()); },
+        p, 250, [] { return "ВИБРАЦИЯ: " + OnOff(SaveData::Vibration()); },
         [] { SaveData::SetVibration(!SaveData::Vibration()); });
     AddSetting(
-        p, 380, [] { return "ТЕНИ: " + OnOff(SaveData::Shadows()); },
+        p, 350, [] { return "ТЕНИ: " + OnOff(SaveData::Shadows()); },
         [this] {
             SaveData::SetShadows(!SaveData::Shadows());
             gm->ApplyShadows();
         });
     AddSetting(
-        p, 490, [] { return "ЭФФЕКТЫ: " + OnOff(SaveData::PostEffects()); },
+        p, 450, [] { return "ЭФФЕКТЫ: " + OnOff(SaveData::PostEffects()); },
         [] { SaveData::SetPostEffects(!SaveData::PostEffects()); });
     AddSetting(
-        p, 600,
+        p, 550,
         [] {
             return "ЯРКОСТЬ: " +
                    std::to_string(static_cast<int>(std::lround(100 * SaveData::Brightness()))) +
@@ -294,6 +294,17 @@ void UIManager::BuildSettings() {
         [] {
             SaveData::SetBrightnessIndex((SaveData::BrightnessIndex() + 1) %
                                          static_cast<int>(SaveData::BrightnessLevels.size()));
+        });
+    AddSetting(
+        p, 650,
+        [] {
+            static const char* const names[SaveData::QualityChoiceCount] = {"АВТО", "ВЫСОКОЕ",
+                                                                            "НИЗКОЕ"};
+            return std::string("КАЧЕСТВО: ") + names[SaveData::QualityIndex()];
+        },
+        [] {
+            SaveData::SetQualityIndex((SaveData::QualityIndex() + 1) %
+                                      SaveData::QualityChoiceCount);
         });
     RectTransform* done =
         Btn(p, "ГОТОВО", Lime, Black, 42, [this] { settings->GetObject()->SetActive(false); });

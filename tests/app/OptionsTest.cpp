@@ -35,6 +35,19 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(ParseOptions({"--map", "0", "--replay-gif", "a.gif"}).options.replayGif, "a.gif");
 }
 
+TEST(OptionsTest, QualityTakesItsThreeNamesAndDefaultsToThePlayersSetting) {
+    EXPECT_FALSE(ParseOptions({}).options.quality);
+    const std::pair<const char*, QualityOption> names[] = {
+        {"auto", QualityOption::Auto}, {"high", QualityOption::High}, {"low", QualityOption::Low}};
+    for (const auto& [name, want] : names) {
+        ParseResult r = ParseOptions({"--quality", name});
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(r.options.quality, want) << name;
+    }
+    EXPECT_EQ(ParseOptions({"--quality", "low", "--quality", "high"}).options.quality,
+              QualityOption::High);
+}
+
 TEST(OptionsTest, WrongCommandLinesGiveOneLineNamingTheProblem) {
     struct Case {
         Args args;
@@ -60,6 +73,10 @@ TEST(OptionsTest, WrongCommandLinesGiveOneLineNamingTheProblem) {
         {{"--fixed-dt", "inf"}, "'inf'"},
         {{"--fixed-dt", "0.016s"}, "'0.016s'"},
         {{"--fixed-dt", "1e-60"}, "'1e-60'"},  // no time at all once a float
+        {{"--quality"}, "--quality"},
+        {{"--quality", "medium"}, "'medium'"},
+        {{"--quality", "HIGH"}, "'HIGH'"},
+        {{"--quality", ""}, "--quality"},
         {{"--data-dir"}, "--data-dir"},
         {{"--data-dir", ""}, "--data-dir"},
         // A good option does not excuse a bad one, --help included.
@@ -93,8 +110,8 @@ TEST(OptionsTest, ControlCharactersInArgumentsNeverReachTheTerminal) {
 
 TEST(OptionsTest, UsageListsEveryOption) {
     const std::string u = Usage();
-    for (const char* opt :
-         {"--help", "--headless", "--frames", "--fixed-dt", "--data-dir", "--replay-gif"})
+    for (const char* opt : {"--help", "--headless", "--frames", "--fixed-dt", "--data-dir",
+                            "--replay-gif", "--quality"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -42,6 +42,7 @@ TEST(ProcessTest, BadOptionExitsTwoWithExactlyOneLine) {
                                                  {"--headless", "--frames", "x"},
                                                  {"--headless", "--fixed-dt", "0"},
                                                  {"--frames"},
+                                                 {"--headless", "--quality", "ultra"},
                                                  {"--bad\noption"}}) {
         GameOutcome r = RunGame(args);
         EXPECT_EQ(r.ExitCode, 2) << args[0];

@@ -22,6 +22,7 @@
 #include "engine/particles/TrailRenderer.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/Quality.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Window.h"
@@ -185,6 +186,13 @@ TEST_P(FrameBudgetTest, SteadyFramesAllocateNothingOfOurs) {
     auto standing = Count(30);
     Report("standing", standing, 30);
     EXPECT_EQ(standing.first, 0);
+    // The cheapest quality: the smaller view, its upscale and the kept shadow map.
+    pipeline.SetQuality(Quality::Levels[Quality::Cheapest]);
+    Frames(10);
+    auto cheap = Count(30);
+    pipeline.SetQuality(Quality::Levels[Quality::Best]);
+    Report("standing, cheapest quality", cheap, 30);
+    EXPECT_EQ(cheap.first, 0);
 
     // High in the air, tucked and spinning fast: the trail ribbon draws, the spin law runs.
     // The first few frames of the trail grow its buffers; the rest must not allocate.
@@ -204,24 +212,27 @@ TEST_P(FrameBudgetTest, SteadyFramesAllocateNothingOfOurs) {
     EXPECT_EQ(flying.first, 0);
 }
 
-TEST_P(FrameBudgetTest, RenderTargetsTakeAtMost24BytesAPixel) {
-    // A phone-sized frame: its own image, the multisampled scene in bands, the post chain.
-    RenderTexture::ReleaseAllTemporaries();
+TEST_P(FrameBudgetTest, RenderTargetsTakeAtMost24BytesAPixelAtEveryQuality) {
+    // A phone-sized frame: its own image, the multisampled scene in bands (or the smaller
+    // 3D view and its upscale), the post chain.
     GraphicsDevice& device = GraphicsDevice::Current();
-    size_t base = device.ColorTargetBytes();
-    {
+    for (int level = 0; level < Quality::Count; ++level) {
+        RenderTexture::ReleaseAllTemporaries();
+        size_t base = device.ColorTargetBytes();
+        pipeline.SetQuality(Quality::Levels[static_cast<size_t>(level)]);
         auto phone = RenderTexture::Create(2340, 1080, 0);
         loop->Render = [&] { pipeline.Render(loop->GetScene(), *phone); };
         Frames(3);
         double perPixel = static_cast<double>(device.ColorTargetBytes() - base) / (2340.0 * 1080);
         std::printf(
-            "[ targets ] track %d at 2340 x 1080: %.2f bytes a pixel (%.1f MB), shadow map "
-            "%.1f MB\n",
-            GetParam(), perPixel, perPixel * 2340 * 1080 / 1048576.0,
+            "[ targets ] track %d at 2340 x 1080, quality %d: %.2f bytes a pixel (%.1f MB), "
+            "shadow map %.1f MB\n",
+            GetParam(), level, perPixel, perPixel * 2340 * 1080 / 1048576.0,
             static_cast<double>(device.DepthTextureBytes()) / 1048576.0);
-        EXPECT_LE(perPixel, 24.0);
+        EXPECT_LE(perPixel, 24.0) << "quality " << level;
         loop->Render = nullptr;
     }
+    pipeline.SetQuality(Quality::Levels[Quality::Best]);
 }
 
 TEST(EventAllocationTest, InvokingBigHandlersAllocatesNothing) {

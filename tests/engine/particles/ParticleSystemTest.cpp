@@ -116,6 +116,41 @@ TEST_F(ParticleSystemTest, RateEmitsSteadilyOnlyWhileEnabledAndPlaying) {
     EXPECT_FALSE(ps->IsAlive());
 }
 
+// The cheaper drawing qualities emit a share of every count: rates, bursts and Emit alike,
+// with at least one particle left of any burst.
+TEST_F(ParticleSystemTest, EmissionScaleScalesRatesBurstsAndEmit) {
+    struct Case {
+        float scale;
+        int rateIn2s, burst15, burst1, emit10;
+    } cases[] = {
+        {1.0f, 60, 15, 1, 10},
+        {0.5f, 30, 8, 1, 5},
+        {0.2f, 12, 3, 1, 2},
+        {0.0f, 0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ParticleSystem::EmissionScale = c.scale;
+        ParticleSystem* rate = Still(scene.Create("Rate"));
+        rate->Emission.RateOverTime = 30;
+        rate->Main.MaxParticles = 1000;
+        rate->Play();
+        Run(rate, 2.0f);
+        EXPECT_NEAR(rate->ParticleCount(), c.rateIn2s, 1);
+        for (auto [count, want] : {std::pair{15, c.burst15}, std::pair{1, c.burst1}}) {
+            ParticleSystem* b = Burst(count);
+            b->Play();
+            b->Simulate(1.0f / 60.0f);
+            EXPECT_EQ(b->ParticleCount(), want) << "a burst of " << count;
+        }
+        ParticleSystem* e = Still(scene.Create("Emit"));
+        e->Main.MaxParticles = 100;
+        e->Emit(10);
+        EXPECT_EQ(e->ParticleCount(), c.emit10);
+    }
+    ParticleSystem::EmissionScale = 1.0f;
+}
+
 TEST_F(ParticleSystemTest, ColourOverLifetimeFollowsTheAlphaKeys) {
     ParticleSystem* ps = Still(scene.Create("E"), 1.0f);
     ps->Main.StartColor = Color(0.5f, 1.0f, 0.2f, 0.7f);

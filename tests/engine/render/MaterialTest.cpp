@@ -130,7 +130,7 @@ TEST(GameShaderContracts, DeclareThePropertiesTheGameSets) {
         Material m(s);
         for (const char* p : c.props) EXPECT_TRUE(m.HasProperty(p)) << c.shader << " " << p;
     }
-    EXPECT_EQ(Shader::Find(GameShaders::Post)->PassCount(), 3);
+    EXPECT_EQ(Shader::Find(GameShaders::Post)->PassCount(), 4);
 }
 
 TEST(Texture, PixelsRoundTripAndRejectWrongSizes) {

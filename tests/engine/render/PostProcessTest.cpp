@@ -88,6 +88,44 @@ TEST_F(PostProcess, TwoByTwoSourceRunsTheChainThroughOneByOneTargets) {
     EXPECT_GT(graded.At(0, 0).g, 0.05f) << "bloom spreads light into the red pixel";
 }
 
+// The smoothed composite (for images drawn without multisampling) softens a staircase edge
+// and leaves flat areas alone; the plain composite keeps every pixel as it was.
+TEST_F(PostProcess, TheSmoothedCompositeBlendsStaircaseEdgesOnly) {
+    const int n = 32;
+    std::vector<uint8_t> px(static_cast<size_t>(n * n * 4), 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (x > y / 3 + 8) {  // a shallow edge: steps of three rows
+                uint8_t* p = &px[static_cast<size_t>((y * n + x) * 4)];
+                p[0] = p[1] = p[2] = 0;
+            }
+    auto tex = Texture2D::Create(n, n, false);
+    tex->SetPixels32(px);
+    tex->Filter = FilterMode::Point;
+    auto src = RenderTexture::Create(n, n, 0);
+    Graphics::Blit(tex.get(), src.get());
+    post->SetTexture("_BloomTex", Texture2D::Black());
+    post->SetTexture("_BloomTex2", Texture2D::Black());
+    auto out = RenderTexture::Create(n, n, 0);
+    int between[2] = {0, 0};
+    for (int pass : {2, 3}) {
+        Graphics::Blit(src.get(), out.get(), post.get(), pass);
+        Pixels p = Read(*out);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float v = p.At(x, y).r;
+                bool mid = v > 0.05f && v < 0.95f;
+                between[pass - 2] += mid;
+                // Far from the edge the image is flat: nothing to smooth.
+                if (x < 4 || x > 26) {
+                    EXPECT_FALSE(mid) << pass << ": " << x << "," << y;
+                }
+            }
+    }
+    EXPECT_EQ(between[0], 0) << "the plain composite changes no pixel";
+    EXPECT_GT(between[1], n / 2) << "the smoothed one blends along the edge";
+}
+
 // A camera effect that darkens the image through the game's composite pass.
 class Darken : public ImageEffect {
 public:

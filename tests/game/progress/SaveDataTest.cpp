@@ -37,6 +37,7 @@ TEST_F(SaveDataTest, FreshInstall) {
     EXPECT_FLOAT_EQ(SaveData::Brightness(), 0.85f);
     EXPECT_EQ(SaveData::GravityIndex(), 0);
     EXPECT_EQ(SaveData::SlowIndex(), 0);
+    EXPECT_EQ(SaveData::QualityIndex(), SaveData::QualityAuto);
     for (int map = 0; map <= 10; ++map) {
         EXPECT_EQ(SaveData::Best(map), 0);
         EXPECT_EQ(SaveData::Stars(map), 0);
@@ -64,6 +65,9 @@ TEST_F(SaveDataTest, IndicesAreClampedOnReadButStoredAsIs) {
         {"tw_slow", -1, SaveData::SlowIndex, 0},
         {"tw_bright", 3, SaveData::BrightnessIndex, 2},
         {"tw_bright", INT_MIN, SaveData::BrightnessIndex, 0},
+        {"tw_quality", 3, SaveData::QualityIndex, SaveData::QualityLow},
+        {"tw_quality", -1, SaveData::QualityIndex, SaveData::QualityAuto},
+        {"tw_quality", 1, SaveData::QualityIndex, SaveData::QualityHigh},
         {"tw_unlocked", 0, SaveData::Unlocked, 1},
         {"tw_unlocked", -7, SaveData::Unlocked, 1},
         {"tw_unlocked", 12, SaveData::Unlocked, 9},
@@ -101,6 +105,7 @@ TEST_F(SaveDataTest, SettersReachTheFileExceptUnlocked) {
     SaveData::SetBrightnessIndex(2);
     SaveData::SetGravityIndex(3);
     SaveData::SetSlowIndex(2);
+    SaveData::SetQualityIndex(SaveData::QualityLow);
     SaveData::SetFreeBest(4321);
     SaveData::SetSkin(SkinSlot::Trail, 5);
     SaveData::SetUnlocked(4);
@@ -115,6 +120,7 @@ TEST_F(SaveDataTest, SettersReachTheFileExceptUnlocked) {
     EXPECT_EQ(SaveData::BrightnessIndex(), 2);
     EXPECT_EQ(SaveData::GravityIndex(), 3);
     EXPECT_EQ(SaveData::SlowIndex(), 2);
+    EXPECT_EQ(SaveData::QualityIndex(), SaveData::QualityLow);
     EXPECT_EQ(SaveData::FreeBest(), 4321);
     EXPECT_EQ(SaveData::GetSkin(SkinSlot::Trail), 5);
     EXPECT_EQ(SaveData::GetSkin(SkinSlot::Face), 0);  // slots have keys of their own
