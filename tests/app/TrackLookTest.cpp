@@ -1,12 +1,15 @@
 // Every catalogue track through the real executable: built, themed, rendered offscreen and
 // saved, as a person would look at it. The pictures stay in the build folder.
 #include <gtest/gtest.h>
+
 #include <png.h>
 
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,9 +53,16 @@ TEST(TrackLook, EveryTrackRendersItsSkyAndLevel) {
                           "' --headless --map " + std::to_string(i) +
                           " --frames 3 --fixed-dt 0.016 --size 320x180 --server-url "
                           "https://127.0.0.1:9 --data-dir '" +
-                          TW_BINARY_DIR + "/look_data' --screenshot '" + png + "' 2>/dev/null";
+                          TW_BINARY_DIR + "/look_data' --screenshot '" + png + "' 2>'" + png +
+                          ".log'";
         int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        // What the game said goes into the failure, so a run that fails once says why.
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << cmd << "\nexit status " << status << ", stderr:\n"
+            << [&] {
+                   std::ifstream in(png + ".log");
+                   return std::string(std::istreambuf_iterator<char>(in), {});
+               }();
         Image img;
         ASSERT_TRUE(ReadPng(png, img));
         ASSERT_EQ(img.w, 320);
