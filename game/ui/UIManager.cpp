@@ -454,10 +454,8 @@ void UIManager::LateUpdate() {
         for (auto& [c, h] : holds) {
             const UIRect r = RectTransform::Of(h->GetObject())->ScreenRect();
             const UIRect zone{r.X - near, r.Y - near, r.Width + 2 * near, r.Height + 2 * near};
-            h->SeeThrough = std::any_of(keep.begin(), keep.end(), [&](const UIRect& k) {
-                return std::min(zone.XMax(), k.XMax()) > std::max(zone.X, k.X) &&
-                       std::min(zone.YMax(), k.YMax()) > std::max(zone.Y, k.Y);
-            });
+            h->SeeThrough = std::any_of(keep.begin(), keep.end(),
+                                        [&](const UIRect& k) { return Overlaps(zone, k); });
         }
         FitHud();
         FitTutorialBox();
