@@ -1,6 +1,8 @@
 #include "tests/support/ScenarioFixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/Primitive.h"
 #include "engine/physics/BoxCollider.h"
@@ -265,6 +267,19 @@ bool ScenarioFixture::RunUntil(const std::function<bool()>& pred, float maxSecon
     for (int i = 0; i < frames; ++i) {
         Step();
         if (pred()) return true;
+    }
+    return false;
+}
+
+bool ScenarioFixture::RunUntilDone(const std::function<bool()>& pred, double wallSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(wallSeconds));
+    while (std::chrono::steady_clock::now() < deadline) {
+        Step();
+        if (pred()) return true;
+        // Leave the core to the thread being waited on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

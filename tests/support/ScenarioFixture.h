@@ -80,6 +80,10 @@ protected:
     void Run(float seconds);
     /// Runs until pred holds (checked after every frame) or maxSeconds pass; true when it held.
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds);
+    /// Runs frames until pred holds or wallSeconds of real time pass: for work another thread
+    /// finishes (an encoder, a transfer), which a busy machine may hold up for any number of
+    /// frames.
+    bool RunUntilDone(const std::function<bool()>& pred, double wallSeconds = 120.0);
     static constexpr float FrameDt = 1.0f / 60.0f;
     /// Runs at the start of every frame, before the loop's (a device feeding Input, say).
     std::function<void()> EachFrame;

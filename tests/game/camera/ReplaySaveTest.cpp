@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,7 +92,11 @@ TEST_F(ReplaySave, WritesBesideThePlaybackAndReportsTheFile) {
     int frames = 0;
     Vec3 lastCam = cam->Position();
     int lastLoop = -1;  // the replay's first frame cuts to its framing
-    while (calls == 0 && frames < 2000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
+        // Once every picture is read back only the encoder's thread is left to wait on.
+        if (gif->FramesReadBack() == total)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const int before = gif->FramesTaken();
         Step();
         ++frames;
@@ -180,7 +186,7 @@ TEST_F(ReplaySave, PicturesAreTheSameWhateverTheFramesTake) {
         frames.push_back(0);
         for (; gif->FramesReadBack() < gif->FramesTotal() && frames.back() < 2000; ++frames.back())
             Step();
-        RunUntil([&] { return !gif->Busy(); }, 20);
+        RunUntilDone([&] { return !gif->Busy(); });
         ASSERT_TRUE(result.Ok) << result.Error;
         films.push_back(Pictures(path));
         std::filesystem::remove(path);
@@ -261,7 +267,7 @@ TEST_F(ReplaySave, TheButtonsSaveGoesToTheDataFolderAndClearsKilledSaves) {
         },
         &error))
         << error;
-    RunUntil([&] { return calls > 0; }, 20);
+    RunUntilDone([&] { return calls > 0; });
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(result.Ok) << result.Error;
     const std::string name = fs::path(result.Path).filename().string();
@@ -288,7 +294,7 @@ TEST_F(ReplaySave, PlayGoingOnMeanwhileLeavesTheSavedSecondsAlone) {
     Step(10);
     Manager().StopReplay();
     ASSERT_EQ(Manager().State, GameState::Playing);
-    RunUntil([&] { return calls > 0; }, 20);
+    RunUntilDone([&] { return calls > 0; });
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Frames, total);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,7 +277,9 @@ TEST(ScreensRunSave, SaveShowsItsProgressThenTheFileNameAndAFailureSaysSoInRussi
     const std::string prefix = "СОХРАНЕНО: ";
     std::vector<int> percents;
     int frames = 0;
-    for (; frames < 60 * 60 && s.Visible(notice); ++frames) {
+    // Bounded by real time: the encoder's thread may be held up for any number of frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (; std::chrono::steady_clock::now() < deadline && s.Visible(notice); ++frames) {
         const std::string text = noticeText->GetText();
         if (text.rfind(prefix, 0) == 0) break;
         ASSERT_EQ(text.rfind(saving, 0), 0u) << text;
