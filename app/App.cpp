@@ -176,7 +176,8 @@ public:
           quality(!options.quality                          ? -1
                   : *options.quality == QualityOption::High ? SaveData::QualityHigh
                   : *options.quality == QualityOption::Low  ? SaveData::QualityLow
-                                                            : SaveData::QualityAuto) {}
+                                                            : SaveData::QualityAuto,
+                  AutomaticQuality()) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
     ~Run() { GameManager::QuitHook = nullptr; }
@@ -217,6 +218,17 @@ private:
     Clock::time_point started;
     FrameTimes times;
     RunQuality quality;
+    Clock::time_point lastStart;
+
+private:
+    static QualityController::Config AutomaticQuality() {
+        QualityController::Config c;
+#ifdef __EMSCRIPTEN__
+        // The page's drawing finishes in the browser's own process after the frame returns.
+        c.Paced = true;
+#endif
+        return c;
+    }
 };
 
 std::optional<int> Run::Start() {
@@ -268,7 +280,12 @@ std::optional<int> Run::Start() {
     if (window) {
         // Shaders, the driver's compiled draw states and the frame's targets are made now, so
         // the track's frames do not stall on them.
-        pipeline->Prewarm(loop->GetScene(), window->Frame());
+        // Automatic quality may switch to any level: in a window each draws once now (a
+        // headless picture has no pace to keep).
+        pipeline->Prewarm(loop->GetScene(), window->Frame(),
+                          !o.headless && quality.Automatic()
+                              ? std::span<const QualityLevel>(Quality::Levels)
+                              : std::span<const QualityLevel>());
         loop->Render = [this] {
             pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
@@ -305,9 +322,15 @@ bool Run::Frame() {
     if (game) report.Watch(*game);
     const double busy = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     times.Add(std::chrono::duration<double>(start - started).count(), busy);
+    double cost = busy / 1000.0;
+#ifdef __EMSCRIPTEN__
+    // What the frame handed to the browser is drawn before the next one starts.
+    if (frames > 0) cost = std::max(cost, std::chrono::duration<double>(start - lastStart).count());
+#endif
+    lastStart = start;
     ++frames;
     // Only drawn frames say anything about what drawing costs.
-    quality.Apply(*pipeline, window ? busy / 1000.0 : -1,
+    quality.Apply(*pipeline, window ? cost : -1,
                   std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     return true;
 }

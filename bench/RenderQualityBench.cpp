@@ -27,15 +27,10 @@ namespace {
 
 using namespace tw;
 
-// The quality levels a frame can be drawn at: each sets the pipeline (and whatever else the
-// level decides) before the frame. Index = the benchmark's second argument.
-struct Level {
-    const char* name;
-    std::function<void(RenderPipeline&)> apply;
-};
-const Level Levels[] = {
-    {"high", [](RenderPipeline&) {}},
-};
+// The quality levels' names, best first (Quality::Levels' order). Index = the benchmark's
+// second argument.
+const char* const Levels[] = {"high", "level 1", "level 2", "level 3", "low"};
+static_assert(std::size(Levels) == Quality::Count);
 
 constexpr int RunFrames = 400;
 
@@ -88,14 +83,14 @@ void RenderQuality(benchmark::State& state) {
     RemoteConfig::LogStream = nullptr;
     RemoteConfig::SetServerUrl("https://127.0.0.1:9");
     const int width = static_cast<int>(state.range(0)), height = width == 1280 ? 720 : 1080;
-    const Level& level = Levels[state.range(1)];
+    const int level = static_cast<int>(state.range(1));
     int densest = DensestFrame();
 
     Loop loop;
     Screen::SetSize(width, height);
     Play(loop, densest + 1, nullptr);
     RenderPipeline pipeline;
-    level.apply(pipeline);
+    pipeline.SetQuality(Quality::Levels[static_cast<size_t>(level)]);
     RenderTexture::ReleaseAllTemporaries();
     GraphicsDevice& device = GraphicsDevice::Current();
     size_t before = device.ColorTargetBytes();
@@ -107,7 +102,7 @@ void RenderQuality(benchmark::State& state) {
         glFinish();
     }
     const RenderStats& s = pipeline.LastStats();
-    state.SetLabel(std::string(level.name) + " " + std::to_string(width) + "x" +
+    state.SetLabel(std::string(Levels[level]) + " " + std::to_string(width) + "x" +
                    std::to_string(height));
     state.counters["frame"] = densest;
     state.counters["draw_calls"] = s.DrawCalls;

@@ -17,6 +17,9 @@
   var scriptName = null;
   var map = params.get("map");
   if (map !== null && /^([0-9]|10)$/.test(map)) args.push("--map", map);
+  // ?quality=auto|high|low: the drawing quality for this visit, as on the command line.
+  var quality = params.get("quality");
+  if (quality === "auto" || quality === "high" || quality === "low") args.push("--quality", quality);
   if (local) {
     var server = params.get("server");
     if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);

@@ -19,6 +19,11 @@ QualityController::QualityController(int start, Config config)
     : cfg(config), level(std::clamp(start, 0, Quality::Count - 1)) {}
 
 void QualityController::Change(int to, double now) {
+    if (to > level) {
+        double& wait = retryWait[static_cast<size_t>(level)];
+        wait = wait > 0 ? wait * 2 : cfg.RetryAfter;
+        retryAt[static_cast<size_t>(level)] = now + wait;
+    }
     leaving = to > level ? average : 0;
     level = to;
     lastChange = now;
@@ -63,7 +68,7 @@ int QualityController::Feed(double frameSeconds, double now) {
     } else {
         overSince = -1;
     }
-    if (average < cfg.Budget * cfg.Under) {
+    if (average < cfg.Budget * (cfg.Paced ? cfg.Keeps : cfg.Under)) {
         if (underSince < 0) underSince = now;
     } else {
         underSince = -1;
@@ -72,6 +77,8 @@ int QualityController::Feed(double frameSeconds, double now) {
 
     if (overSince >= 0 && now - overSince >= cfg.DownHold && level < Quality::Count - 1) {
         Change(level + 1, now);
+    } else if (underSince >= 0 && now - underSince >= cfg.UpHold && level > 0 && cfg.Paced) {
+        if (now >= retryAt[static_cast<size_t>(level - 1)]) Change(level - 1, now);
     } else if (underSince >= 0 && now - underSince >= cfg.UpHold && level > 0) {
         // What the better level would cost now, by what the step down to here saved.
         double r = ratio[static_cast<size_t>(level)];

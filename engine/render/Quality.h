@@ -43,7 +43,8 @@ struct Quality {
 /// longer, at most one change a second. Before stepping up it predicts the better level's
 /// frame time from what the last step down to the current level saved (or from the levels'
 /// Cost before any), so a load between two levels settles on the cheaper one instead of
-/// swinging between them.
+/// swinging between them. Where frame times are capped at the display's pace it cannot
+/// predict, so it tries the better level and backs off further after each that fails.
 class QualityController {
 public:
     struct Config {
@@ -58,6 +59,13 @@ public:
         double MinInterval = 1.0;
         /// Time constant of the averaged frame time (seconds).
         double Smoothing = 0.25;
+        /// Frame times never show less than the display's pace: only the interval between
+        /// frames says what drawing costs (the browser, where it finishes in another process).
+        /// Then keeping the pace (under Budget * Keeps) counts as well under, and a level
+        /// stepped down from is tried again only after RetryAfter seconds, doubled each time.
+        bool Paced = false;
+        double Keeps = 1.1;
+        double RetryAfter = 15.0;
     };
 
     explicit QualityController(int start = Quality::Count / 2) : QualityController(start, {}) {}
@@ -86,6 +94,9 @@ private:
     // Frame time of the level above over this one, measured across the last step down to
     // each level; 0: never measured.
     std::array<double, Quality::Count> ratio{};
+    // Paced: when each level may be tried again, and how long the next wait is.
+    std::array<double, Quality::Count> retryAt{};
+    std::array<double, Quality::Count> retryWait{};
 };
 
 }  // namespace tw

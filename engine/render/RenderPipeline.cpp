@@ -275,11 +275,19 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     device.SetTarget(nullptr);
 }
 
-void RenderPipeline::Prewarm(Scene& scene, RenderTexture& frame) {
+void RenderPipeline::Prewarm(Scene& scene, RenderTexture& frame,
+                             std::span<const QualityLevel> alsoAt) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
     warmed.clear();  // forgets materials gone with an earlier track
     WarmNew(scene, true);
+    const QualityLevel own = quality;
+    for (const QualityLevel& level : alsoAt) {
+        if (level == own) continue;
+        SetQuality(level);
+        Render(scene, frame);
+    }
+    SetQuality(own);
     Render(scene, frame);
     // The interface registers its shaders when it first draws.
     WarmNew(scene, false);

@@ -7,6 +7,7 @@
 // (about 20 bytes a pixel with 4x and the post chain); see MultisamplePath.h.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,7 +44,10 @@ public:
     /// (inactive objects' too) once into tiny targets of the kinds its frames draw into (the
     /// driver finishes its lazy compiling on the first draw of a state), then draws one whole
     /// frame into frame, which makes the frame's render targets and the interface's shaders.
-    void Prewarm(Scene& scene, RenderTexture& frame);
+    /// Frames at each of alsoAt are drawn first: some drivers build code for a target's size
+    /// (llvmpipe: power-of-two or not), so a level switched to later would stall its first
+    /// frame. The pipeline keeps its own level.
+    void Prewarm(Scene& scene, RenderTexture& frame, std::span<const QualityLevel> alsoAt = {});
     /// Counts of the last Render.
     const RenderStats& LastStats() const { return last; }
 

@@ -5,9 +5,21 @@
 
 namespace tw {
 
+namespace {
+
+int Choice(int fixed) {
+    return fixed >= 0 && fixed < SaveData::QualityChoiceCount ? fixed : SaveData::QualityIndex();
+}
+
+}  // namespace
+
+bool RunQuality::Automatic() const {
+    const int choice = Choice(fixed);
+    return choice != SaveData::QualityHigh && choice != SaveData::QualityLow;
+}
+
 int RunQuality::Next(double frameSeconds, double now) {
-    int choice =
-        fixed >= 0 && fixed < SaveData::QualityChoiceCount ? fixed : SaveData::QualityIndex();
+    const int choice = Choice(fixed);
     if (choice == SaveData::QualityHigh) return Quality::Best;
     if (choice == SaveData::QualityLow) return Quality::Cheapest;
     return frameSeconds >= 0 ? automatic.Feed(frameSeconds, now) : automatic.Level();

@@ -185,6 +185,13 @@ async function open(page, query, viewport) {
   return page.evaluate(() => window.twPage.timing);
 }
 
+async function frameRate(page, ms = 5000) {
+  const from = await probe(page), t0 = Date.now();
+  await sleep(ms);
+  const to = await probe(page);
+  return ((to.frames - from.frames) * 1000) / (Date.now() - t0);
+}
+
 function newPage() {
   return browser.newPage().then((page) => {
     page.on("console", (m) => logs.push(m.text()));
@@ -249,6 +256,12 @@ step("a progress bar fills while the code and data download", async () => {
 });
 
 step("a track opens and draws at 1280x720", async () => {
+  // The full look's frame rate first, alone on the machine, to set the automatic one beside.
+  const high = await newPage();
+  await open(high, `?map=0&${nowhere}&quality=high`, desktop);
+  await sleep(2000);
+  measured.fps1280High = await frameRate(high);
+  await high.close();
   page = await newPage();
   const t = await open(page, trackQuery, desktop);
   measured.firstFrameMs = Math.round(t.firstFrame);
@@ -256,12 +269,10 @@ step("a track opens and draws at 1280x720", async () => {
   const p = await until(page, "the track did not start", (p) => p.frames >= 3, 20000);
   check(p.state === 2, `game state ${p.state}, not Playing`);
   looksLikeTrack(await shot(page, "hud-1280x720.png"), "track at 1280x720");
-  // The page's frame rate on the track, measured over a few seconds (reported, not checked:
-  // it is the machine's, not the game's).
-  const from = await probe(page), t0 = Date.now();
-  await sleep(5000);
-  const to = await probe(page);
-  measured.fps1280 = ((to.frames - from.frames) * 1000) / (Date.now() - t0);
+  // The page's frame rate on the track, measured over a few seconds once the automatic
+  // quality has found its level (reported, not checked: it is the machine's, not the game's).
+  await sleep(3000);
+  measured.fps1280 = await frameRate(page);
 });
 
 step("the remote document comes over https and is cached", async () => {
@@ -458,7 +469,8 @@ for (const s of steps) {
 }
 const errors = logs.filter((l) => l.startsWith("pageerror"));
 if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
-console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second`);
+console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second ` +
+  `at the automatic quality, ${measured.fps1280High?.toFixed(1)} at the full look`);
 console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
   `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
 await browser.close();

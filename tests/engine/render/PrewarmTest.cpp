@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/Quality.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace tw::test {
@@ -65,6 +67,41 @@ TEST(Prewarm, LaterFramesLinkNoProgram) {
     EXPECT_GT(afterLate, links);
     pipeline.Render(w.scene, frame);
     EXPECT_EQ(device.ProgramLinks(), afterLate);
+}
+
+// Warming every level the automatic quality may switch to leaves the pipeline at its own: the
+// frame after is the one a plain warm-up gives, and switching through the levels builds nothing.
+TEST(Prewarm, EveryLevelWarmedLeavesThePipelineAtItsOwn) {
+    Window* window = SharedWindow();
+    if (!window) GTEST_SKIP() << "no GLES 3 context";
+    GraphicsDevice& device = GraphicsDevice::Current();
+    RenderTexture& frame = window->Frame();
+    const QualityLevel& own = Quality::Levels[2];
+    auto picture = [&](bool everyLevel) {
+        World w;
+        RenderPipeline pipeline;
+        pipeline.SetQuality(own);
+        pipeline.Prewarm(w.scene, frame,
+                         everyLevel ? std::span<const QualityLevel>(Quality::Levels)
+                                    : std::span<const QualityLevel>());
+        EXPECT_EQ(pipeline.GetQuality(), own);
+        EXPECT_EQ(pipeline.ShadowMapSize, own.ShadowMapSize);
+        pipeline.Render(w.scene, frame);
+        Pixels px = Read(frame);
+        if (everyLevel) {
+            const long links = device.ProgramLinks();
+            for (const QualityLevel& level : Quality::Levels) {
+                pipeline.SetQuality(level);
+                pipeline.Render(w.scene, frame);
+            }
+            EXPECT_EQ(device.ProgramLinks(), links);
+        }
+        return px;
+    };
+    const Pixels plain = picture(false);
+    const Pixels warmed = picture(true);
+    ASSERT_EQ(plain.rgba.size(), warmed.rgba.size());
+    EXPECT_TRUE(plain.rgba == warmed.rgba);
 }
 
 }  // namespace

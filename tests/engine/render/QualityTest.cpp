@@ -170,6 +170,55 @@ TEST(QualityController, ALevelThatProvedTooSlowIsNotTriedAgainUnderTheSameLoad) 
     EXPECT_EQ(level, mid);
 }
 
+// The browser shows drawing's cost only in the interval between frames, never under the
+// display's pace: keeping the pace has to be enough to try a better level, and a better level
+// that fails must be tried less and less often, so the frames over budget stay a small share.
+TEST(QualityController, PacedByTheDisplayItClimbsFallsAndRarelyRetriesWhatFailed) {
+    const int mid = Quality::Count / 2;
+    struct Case {
+        const char* name;
+        Load load;
+        double seconds;
+        int final;
+        size_t maxChanges;
+        double maxShareOver;  // of the time, in frames over budget by a fifth
+    };
+    const std::vector<Case> cases = {
+        {"a light load climbs to the best level", [](double) { return 0.3 * Budget; }, 30,
+         Quality::Best, 2, 0.0},
+        {"a heavy load falls to the cheapest", [](double) { return 20 * Budget; }, 30,
+         Quality::Cheapest, 2, 1.0},
+        // The level above takes 1.5 budgets: each look up costs a second or so.
+        {"a load the middle level just keeps stays there",
+         [=](double) { return At(mid, 0.95 * Budget); }, 300, mid, 10, 0.03},
+        {"the load gone, the best level comes back",
+         [](double t) { return t < 15 ? 20 * Budget : 0.3 * Budget; }, 60, Quality::Best, 6, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QualityController::Config config;
+        config.Paced = true;
+        QualityController controller(mid, config);
+        double t = 0, over = 0;
+        int level = mid;
+        std::vector<double> changes;
+        while (t < c.seconds) {
+            const double drawn = c.load(t) * Quality::Levels[static_cast<size_t>(level)].Cost;
+            const double interval = std::max(drawn, Budget);
+            t += interval;
+            if (interval > 1.2 * Budget) over += interval;
+            const int next = controller.Feed(interval, t);
+            if (next != level) changes.push_back(t);
+            level = next;
+        }
+        EXPECT_EQ(level, c.final);
+        EXPECT_LE(changes.size(), c.maxChanges);
+        for (size_t i = 1; i < changes.size(); ++i)
+            EXPECT_GE(changes[i] - changes[i - 1], 1.0) << "change " << i << " came too soon";
+        EXPECT_LE(over / t, c.maxShareOver);
+    }
+}
+
 TEST(QualityController, FramesThatAreNoTimesAreIgnored) {
     QualityController c(1);
     double t = 0;
