@@ -28,16 +28,21 @@ struct ShellRun {
     std::string Out;
 };
 
-// A shell command's exit code and standard output.
+// A shell command's exit code and standard output; run again when that output shows only the
+// leak checker crashing at exit.
 ShellRun Shell(const std::string& cmd) {
     ShellRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-    int status = pclose(p);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = {};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
+        int status = pclose(p);
+        r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (!test::LeakCheckerCrashed(r.Out)) break;
+    }
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/core/MapInfo.h"
+#include "tests/support/GameProcess.h"
 
 namespace tw {
 namespace {
@@ -55,7 +56,7 @@ TEST(TrackLook, EveryTrackRendersItsSkyAndLevel) {
                           "https://127.0.0.1:9 --data-dir '" +
                           TW_BINARY_DIR + "/look_data' --screenshot '" + png + "' 2>'" + png +
                           ".log'";
-        int status = std::system(cmd.c_str());
+        int status = test::SystemRetryingLeakChecker(cmd, png + ".log");
         // What the game said goes into the failure, so a run that fails once says why.
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << cmd << "\nexit status " << status << ", stderr:\n"

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -28,11 +29,41 @@ std::string ReadWholeFile(const std::string& path) {
     return s.str();
 }
 
+bool LeakCheckerCrashed(const std::string& err) {
+    return err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
+int SystemRetryingLeakChecker(const std::string& cmd, const std::string& errPath) {
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status = std::system(cmd.c_str());
+        if (status == 0 || !LeakCheckerCrashed(ReadWholeFile(errPath))) break;
+    }
+    return status;
+}
+
+namespace {
+
+GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds);
+
+}  // namespace
+
 GameOutcome RunGame(const std::vector<std::string>& args) {
     return RunGame(args, 0);
 }
 
 GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds) {
+    GameOutcome r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = RunOnce(args, limitSeconds);
+        if (r.Hung || !LeakCheckerCrashed(r.Err)) break;
+    }
+    return r;
+}
+
+namespace {
+
+GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds) {
     // Unique names: ctest runs tests of one program side by side.
     static std::atomic<int> runs{0};
     const std::string stem =
@@ -81,5 +112,7 @@ GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds) {
     std::remove(errPath.c_str());
     return r;
 }
+
+}  // namespace
 
 }  // namespace tw::test

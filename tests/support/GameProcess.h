@@ -25,6 +25,14 @@ GameOutcome RunGame(const std::vector<std::string>& args);
 /// so that a hang fails the test instead of stalling the suite, far above any normal run.
 GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds);
 
+/// Whether a run's stderr shows LeakSanitizer itself crashing at exit ("Tracer caught signal
+/// 11"): a known, rare fault of the sanitizer's stop-the-world on a busy machine, no leak and
+/// nothing the game did. Such a run says nothing about the game and is run again.
+bool LeakCheckerCrashed(const std::string& err);
+/// std::system(cmd) for a command whose stderr goes to errPath, run again (up to twice) when
+/// only the leak checker crashed; the last run's status.
+int SystemRetryingLeakChecker(const std::string& cmd, const std::string& errPath);
+
 /// The whole file, or empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

@@ -54,12 +54,12 @@ std::string Slurp(const std::string& path) {
 TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
     std::string dir = std::string(TW_BINARY_DIR) + "/app_render_test";
     std::system(("mkdir -p '" + dir + "'").c_str());
-    std::string png = dir + "/shot.png", out = dir + "/stats.txt";
+    std::string png = dir + "/shot.png", out = dir + "/stats.txt", err = dir + "/stderr.txt";
     std::remove(png.c_str());
     std::string cmd = Game() +
                       " --headless --frames 4 --fixed-dt 0.02 --size 160x90 --screenshot '" + png +
-                      "' --stats --data-dir '" + dir + "' > '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+                      "' --stats --data-dir '" + dir + "' > '" + out + "' 2> '" + err + "'";
+    ASSERT_EQ(test::SystemRetryingLeakChecker(cmd, err), 0);
 
     std::string file = Slurp(png);
     ASSERT_GT(file.size(), 24u);
@@ -87,16 +87,16 @@ TEST(RenderCommandLine, HeadlessScreenshotAndStats) {
 
     // No screenshot: no GL at all, nothing drawn.
     cmd = Game() + " --headless --frames 2 --fixed-dt 0.02 --stats --data-dir '" + dir + "' > '" +
-          out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+          out + "' 2> '" + err + "'";
+    ASSERT_EQ(test::SystemRetryingLeakChecker(cmd, err), 0);
     EXPECT_EQ(nlohmann::json::parse(Slurp(out))["draw_calls"], 0);
 
     // The windowed path (presenting to the window each frame) on the offscreen driver.
     std::remove(png.c_str());
     cmd = "SDL_VIDEODRIVER=offscreen " + Game() +
           " --frames 2 --fixed-dt 0.02 --size 64x48 --screenshot '" + png + "' --data-dir '" + dir +
-          "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+          "' 2> '" + err + "'";
+    ASSERT_EQ(test::SystemRetryingLeakChecker(cmd, err), 0);
     file = Slurp(png);
     ASSERT_GT(file.size(), 24u);
     EXPECT_EQ(be32(16), 64u);
