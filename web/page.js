@@ -17,6 +17,9 @@
   var scriptName = null;
   var map = params.get("map");
   if (map !== null && /^([0-9]|10)$/.test(map)) args.push("--map", map);
+  // A sent run rides in the fragment: the game checks it and races its ghost.
+  var run = /^#run=([A-Za-z0-9_-]{8,200000})$/.exec(location.hash);
+  if (run) args.push("--ghost-link", run[1]);
   if (local) {
     var server = params.get("server");
     if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);
