@@ -31,11 +31,13 @@
 #include "engine/render/GifWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Window.h"
+#include "game/core/RunFile.h"
 #include "game/fx/GameShaders.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/SaveData.h"
 #include "game/run/Bootstrap.h"
 #include "game/run/GameManager.h"
+#include "game/run/RunCheck.h"
 #include "game/run/RunQuality.h"
 
 namespace tw {
@@ -71,6 +73,26 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
     }
     steps = std::move(parsed.Steps);
     return true;
+}
+
+// Reads, checks and plays again a sent run; false with one line on stderr when it is none.
+bool OpenRun(const Options& o, RunRecord& run, GameManager::GhostMark& mark) {
+    std::string bytes, error;
+    const std::string name =
+        o.ghost.empty() ? std::string("the link's run") : "'" + Printable(o.ghost) + "'";
+    bool ok = o.ghost.empty()
+                  ? RunFile::FromBase64Url(o.ghostLink, bytes) || (error = "not a run link", false)
+                  : ReadFile(o.ghost, bytes, RunFile::MaxBytes(), &error);
+    if (ok) ok = RunCheck::Open(bytes, run, mark, &error);
+    if (ok && o.map && *o.map != run.Track) {
+        error = "it is a run of track " + std::to_string(run.Track) + ", not of --map " +
+                std::to_string(*o.map);
+        ok = false;
+    }
+    if (!ok)
+        std::fprintf(stderr, "tumblewick: cannot race the run %s: %s\n", name.c_str(),
+                     Printable(error).c_str());
+    return ok;
 }
 
 void ReplayGifRefused(const std::string& path, const std::string& why) {
@@ -241,6 +263,17 @@ std::optional<int> Run::Start() {
         return 1;
     }
 
+    // A sent run is played again before the game starts (it needs a world of its own).
+    RunRecord ghost;
+    GameManager::GhostMark mark = GameManager::GhostMark::Unverified;
+    bool racing = !o.ghost.empty() || !o.ghostLink.empty();
+    // A bad file on the command line stops here; a bad link only leaves the ghost out (the
+    // page goes on as a plain start).
+    if (racing && !OpenRun(o, ghost, mark)) {
+        if (!o.ghost.empty()) return 2;
+        racing = false;
+    }
+
     RegisterGameShaders();
 
     // Headless runs have no GL at all unless a screenshot asks for a picture.
@@ -273,7 +306,10 @@ std::optional<int> Run::Start() {
     quality.Apply(*pipeline, -1, 0);
     loop = std::make_unique<Loop>();
     game = Bootstrap::Init();
-    if (game && o.map) game->StartMap(*o.map);
+    if (game && racing)
+        game->RaceOpened(std::move(ghost), mark);
+    else if (game && o.map)
+        game->StartMap(*o.map);
     // Script times count game time from the run's start.
     runStart = Time::GameTime;
     script = ScriptPlayer(std::move(steps));

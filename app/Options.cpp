@@ -75,6 +75,9 @@ std::string Usage() {
            "  --report FILE       write the run's outcome as one JSON object at the end\n"
            "  --replay-gif FILE   after the run on --map, save the replay's last six seconds\n"
            "                      as an animated GIF (480x270, 25 per second)\n"
+           "  --ghost FILE        race a sent run (a .twrun file) on its track: its controls\n"
+           "                      are played again to check it and to show its ghost\n"
+           "  --ghost-link TEXT   the same for a run as a link carries it (base64url)\n"
            "  --server-url URL    remote configuration server (https only)\n"
            "  --ca-file FILE      extra certificate authority for that server\n";
 }
@@ -128,6 +131,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");
             o.report = v;
+        } else if (a == "--ghost") {
+            if (!value(v) || v.empty()) return fail("--ghost needs a run file");
+            o.ghost = v;
+        } else if (a == "--ghost-link") {
+            if (!value(v) || v.empty()) return fail("--ghost-link needs the run's text");
+            o.ghostLink = v;
         } else if (a == "--replay-gif") {
             if (!value(v) || v.empty()) return fail("--replay-gif needs a file name");
             o.replayGif = v;
@@ -162,6 +171,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.script.empty() && !o.map) return fail("--script needs --map to choose the track");
     if (!o.replayGif.empty() && !o.map) return fail("--replay-gif needs --map to choose the track");
+    if (!o.ghost.empty() && !o.ghostLink.empty())
+        return fail("--ghost and --ghost-link exclude each other");
     return r;
 }
 

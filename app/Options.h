@@ -34,6 +34,9 @@ struct Options {
     std::string replayGif;
     /// Drawing quality for this run; none: the player's setting.
     std::optional<QualityOption> quality;
+    /// A sent run to race on its track: a file, or the text a link carries.
+    std::string ghost;
+    std::string ghostLink;
     /// Show the menu's demo track.
     bool demo = false;
     /// Remote configuration server (https only) and an extra certificate authority for it.

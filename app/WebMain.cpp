@@ -12,8 +12,31 @@
 #include "engine/platform/Time.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
+#include "game/core/RunFile.h"
 #include "game/progress/SaveData.h"
 #include "game/run/GameManager.h"
+
+// A sent run: the file is downloaded and a link carrying it (#run=...) is copied.
+EM_JS(int, tw_share_run, (const char* name, const char* data, int size, const char* link), {
+    try {
+        var bytes = HEAPU8.slice(data, data + size);
+        var a = document.createElement("a");
+        a.href = URL.createObjectURL(new Blob([bytes], {
+            type:
+                "application/octet-stream"
+        }));
+        a.download = UTF8ToString(name);
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        var url =
+            location.origin + location.pathname + location.search + "#run=" + UTF8ToString(link);
+        if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function(){});
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 
 namespace tw {
 namespace {
@@ -27,6 +50,11 @@ void WebFrame() {
 }  // namespace
 
 void WebMainLoop(std::function<bool()> frame) {
+    GameManager::ShareHook = [](const std::string& name, const std::string& bytes) {
+        const std::string link = RunFile::ToBase64Url(bytes);
+        return tw_share_run(name.c_str(), bytes.data(), static_cast<int>(bytes.size()),
+                            link.c_str()) != 0;
+    };
     webFrame = std::move(frame);
     // 0 frames per second: at the display's pace, through requestAnimationFrame.
     emscripten_set_main_loop(WebFrame, 0, 1);

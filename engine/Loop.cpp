@@ -48,6 +48,7 @@ void Loop::Frame(float realDt) {
         Time::InFixedStep = true;
         Time::DeltaTime = Time::FixedDeltaTime;
         Time::GameTime = Time::FixedTime;
+        if (BeforeStep) BeforeStep();
         // Fixed updates read bodies at their simulated pose, not the interpolated one.
         physics->SyncTransforms();
         scene->RunFixedUpdate();

@@ -30,6 +30,9 @@ public:
 
     /// Called between late updates and after-render callbacks (the renderer hooks in here).
     std::function<void()> Render;
+    /// Called at the start of every fixed step, before any component's fixed update: what
+    /// must happen on a step boundary whatever the components do within the step.
+    std::function<void()> BeforeStep;
 
 private:
     static inline Loop* current = nullptr;

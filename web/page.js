@@ -20,6 +20,9 @@
   // ?quality=auto|high|low: the drawing quality for this visit, as on the command line.
   var quality = params.get("quality");
   if (quality === "auto" || quality === "high" || quality === "low") args.push("--quality", quality);
+  // A sent run rides in the fragment: the game checks it and races its ghost.
+  var run = /^#run=([A-Za-z0-9_-]{8,200000})$/.exec(location.hash);
+  if (run) args.push("--ghost-link", run[1]);
   if (local) {
     var server = params.get("server");
     if (server && /^https:\/\/(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.test(server)) args.push("--server-url", server);

@@ -51,6 +51,10 @@ struct Store {
     bool rotate = true;
     // Something the player should know about saving was said already (until a write works).
     bool warned = false;
+    // A scratch session: the real values wait here, nothing is written.
+    bool scratch = false;
+    std::map<std::string, int32_t> saved;
+    bool savedDirty = false;
 };
 
 Store& S() {
@@ -493,7 +497,25 @@ void Prefs::DeleteKey(const std::string& key) {
 bool Prefs::Flush() {
     Load();
     Store& s = S();
-    return !s.dirty || Write(s);
+    return s.scratch || !s.dirty || Write(s);
+}
+
+void Prefs::BeginScratch() {
+    Load();
+    Store& s = S();
+    if (s.scratch) return;
+    s.saved = s.values;
+    s.savedDirty = s.dirty;
+    s.scratch = true;
+}
+
+void Prefs::EndScratch() {
+    Store& s = S();
+    if (!s.scratch) return;
+    s.values = std::move(s.saved);
+    s.saved.clear();
+    s.dirty = s.savedDirty;
+    s.scratch = false;
 }
 
 void Prefs::Reload() {

@@ -64,6 +64,11 @@ public:
     /// Flush tries again.
     static bool Flush();
 
+    /// A scratch session: from here on changes stay in memory and Flush writes nothing, until
+    /// EndScratch brings back the values as they were at BeginScratch (a simulation that must
+    /// leave the player's data alone: it may count missions and records all it likes).
+    static void BeginScratch();
+    static void EndScratch();
     /// Forgets the values in memory (unflushed changes included); the next use reads the file
     /// in the current Paths::DataDir(). Tests use it to restart or to move to a new folder.
     static void Reload();

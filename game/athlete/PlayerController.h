@@ -16,9 +16,9 @@
 #include "engine/scene/Ref.h"
 #include "game/athlete/BodyPart.h"
 #include "game/athlete/PlayerState.h"
-#include "game/athlete/TrickResult.h"
 #include "game/core/Ctl.h"
 #include "game/core/InputState.h"
+#include "game/core/TrickResult.h"
 #include "game/progress/Skin.h"
 
 namespace tw {

@@ -3,7 +3,7 @@
 // into points and a Russian gymnastics name. Stateless.
 #include <string>
 
-#include "game/athlete/TrickResult.h"
+#include "game/core/TrickResult.h"
 
 namespace tw {
 

@@ -120,6 +120,8 @@ void Replay::Record(Figure& f) {
         pos[i] = o ? o->Position() : Vec3(0.0f);
         rot[i] = o ? o->Rotation() : Quat(1, 0, 0, 0);
     }
+    // The whole run's record takes the same samples (an absent bone's zero pose included).
+    if (Keep && n == RunRecord::Bones) Keep->AddPose(static_cast<float>(t - KeepFrom), pos, rot);
     head = (head + 1) % Capacity;
     count = std::min(count + 1, Capacity);
     // Keep Length seconds; two samples always stay.

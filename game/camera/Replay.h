@@ -11,6 +11,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
+#include "game/core/RunRecord.h"
 
 namespace tw {
 
@@ -69,6 +70,11 @@ public:
     /// The figure to record this frame, or null (not playing a track, no athlete). Unset:
     /// nothing is recorded. The run flow fills it.
     std::function<Figure*()> Source;
+
+    /// Every sample taken also goes to this whole run's record (none: only the ring), timed
+    /// from game time KeepFrom. The run flow points it at the run being recorded.
+    RunRecord* Keep = nullptr;
+    double KeepFrom = 0;
 
     /// Playback speed factor; kept between replays and runs.
     float Speed = 0.35f;

@@ -3,7 +3,7 @@
 // progress, "tw_mc_<id>" = 1 once claimed), and the gameplay hooks that count them. Hooks are
 // called for the player's athlete only.
 #include "engine/scene/Event.h"
-#include "game/athlete/TrickResult.h"
+#include "game/core/TrickResult.h"
 #include "game/progress/Mission.h"
 
 #include <string>

@@ -22,6 +22,7 @@ constexpr const char* GravityKey = "tw_grav";
 constexpr const char* SlowKey = "tw_slow";
 constexpr const char* TutorialKey = "tw_tutorial";
 constexpr const char* FreeBestKey = "tw_free_best";
+constexpr const char* GhostKey = "tw_ghost";
 
 std::string BestKey(int map) {
     return "tw_best_" + std::to_string(map);
@@ -66,6 +67,12 @@ bool SaveData::Sound() {
 }
 void SaveData::SetSound(bool on) {
     SetFlushed(SoundKey, on);
+}
+bool SaveData::Ghost() {
+    return GetBool(GhostKey, true);
+}
+void SaveData::SetGhost(bool on) {
+    SetFlushed(GhostKey, on);
 }
 bool SaveData::Vibration() {
     return GetBool(VibrationKey, true);

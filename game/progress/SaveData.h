@@ -27,6 +27,9 @@ public:
 
     static bool Sound();
     static void SetSound(bool on);
+    /// The ghost of the track's best run is raced (on by default).
+    static bool Ghost();
+    static void SetGhost(bool on);
     static bool Vibration();
     static void SetVibration(bool on);
     static bool Shadows();

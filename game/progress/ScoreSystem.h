@@ -6,7 +6,7 @@
 
 #include "engine/scene/Event.h"
 #include "engine/scene/Math.h"
-#include "game/athlete/TrickResult.h"
+#include "game/core/TrickResult.h"
 
 namespace tw {
 

@@ -3,8 +3,6 @@
 #include "engine/platform/Time.h"
 #include "game/core/MapInfo.h"
 #include "game/progress/ScoreSystem.h"
-#include "game/world/Level.h"
-#include "game/world/Trampoline.h"
 
 namespace tw {
 
@@ -71,17 +69,7 @@ void Tutorial::Next() {
     }
     const Step& s = Steps()[step];
     StepShown.Invoke(step, StepCount, s.Text, s.Highlight);
-    if (s.Goal == Goal::Finish) AimAtFinish();
-}
-
-void Tutorial::AimAtFinish() {
-    Level* level = Level::Current();
-    if (!level) return;
-    Trampoline* t = level->TutorialTramp.Get();
-    if (!t) return;
-    t->CenterPull = false;
-    t->TargetX = level->TutorialFinishX;
-    t->TargetRise = FinishRise;
+    if (s.Goal == Goal::Finish && AimAtFinish) AimAtFinish();
 }
 
 void Tutorial::Complete() {
@@ -119,8 +107,7 @@ std::optional<Ctl> Tutorial::CurrentHighlight() const {
 
 void Tutorial::Update() {
     if (!active) return;
-    Level* level = Level::Current();
-    if (!level || !level->Info || !level->Info->IsTutorial) {
+    if (!OnTutorialTrack || !OnTutorialTrack()) {
         Stop();
         return;
     }

@@ -6,14 +6,15 @@
 // athlete onto the finish platform, so the track can be finished at all.
 //
 // The box on the screen follows the events below (or polls CurrentText/CurrentHighlight).
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
-#include "game/athlete/TrickResult.h"
 #include "game/core/Ctl.h"
+#include "game/core/TrickResult.h"
 
 namespace tw {
 
@@ -58,6 +59,13 @@ public:
     /// The box goes away.
     Event<> Hidden;
 
+    /// The track is the tutorial's (checked every frame; unset or false ends the lessons).
+    /// The run flow fills it: the lessons know nothing of tracks.
+    std::function<bool()> OnTutorialTrack;
+    /// The last lesson begins: the track's centring trampoline is to throw the athlete onto
+    /// the finish, FinishRise above its take-off. The run flow fills it.
+    std::function<void()> AimAtFinish;
+
     /// The score whose popup carries the praise, and the athlete's bounce and trick reports.
     /// Both subscriptions are dropped when the tutorial is destroyed.
     void Init(ScoreSystem* score, Event<bool>& bounced, Event<const TrickResult&>& trickDone);
@@ -91,9 +99,6 @@ public:
 private:
     /// The current lesson's goal is g and no advance is pending.
     bool Current(Goal g) const;
-    /// Turns the current track's centring trampoline into the throw onto the finish.
-    void AimAtFinish();
-
     ScoreSystem* score = nullptr;
     Event<bool>* bouncedEvent = nullptr;
     Event<const TrickResult&>* trickEvent = nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/Loop.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppFocus.h"
 #include "engine/platform/Time.h"
@@ -47,6 +48,10 @@ void GameManager::Awake() {
 
     GravityMul = 1.0f;
     ApplyTime();
+    if (Loop* loop = Loop::Current()) {
+        steppedBy = loop;
+        loop->BeforeStep = [this] { StepRun(); };
+    }
 
     CreateCamera();
     CreateLight();
@@ -70,6 +75,7 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     if (!owner) return;
+    if (steppedBy && steppedBy == Loop::Current()) steppedBy->BeforeStep = nullptr;
     // At teardown the level may already be gone; only the live current one is asked.
     if (CurrentLevel && CurrentLevel == Level::Current()) SaveFreeBest();
     RemoteConfig::Applied.Remove(remoteToken);

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/render/Material.h"
@@ -15,6 +16,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Gravity.h"
 #include "game/core/InputState.h"
+#include "game/core/RunRecord.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/run/VisualFigure.h"
 #include "game/ui/RunActions.h"
@@ -24,8 +26,10 @@ namespace tw {
 class BlobShadow;
 class Camera;
 class DemoPilot;
+class GhostVisual;
 class Level;
 class Light;
+class Loop;
 class PlayerController;
 class PostFx;
 class RemoteConfig;
@@ -162,6 +166,40 @@ public:
 
     /// The demo athlete's control record.
     InputState& DemoInput() { return demoInput; }
+
+    // --- runs and ghosts (GameManagerGhost.cpp) ---
+    /// How the raced ghost came to be: the player's own best, or a run opened from a file
+    /// whose claims replaying its controls confirmed (or not, or on another build).
+    enum class GhostMark { Own, Verified, Unverified, OtherVersion };
+    /// The run being played as it is recorded (campaign tracks and the tutorial).
+    const RunRecord& Recording() const { return recording; }
+    /// The ghost raced now, or null (no best run, the setting off, not on a track).
+    const RunRecord* Ghost() const;
+    GhostMark GhostKind() const { return ghostOpened ? openedMark : GhostMark::Own; }
+    GhostVisual* GhostFigure() const { return ghostVisual; }
+    /// Game seconds into the ghost's run: from the start, or the last reset.
+    float GhostTime() const;
+    /// The player's total minus the ghost's banked score at the same moment.
+    std::optional<int> GhostLead() const override;
+    std::string GhostResult() const override;
+    std::string GhostNote() const;
+    /// Races `run` (with poses) on its track from now on, marked as it checked, and starts
+    /// the track.
+    void RaceOpened(RunRecord run, GhostMark mark);
+    /// Every physics step reads its controls from run instead of the player (replaying a
+    /// run); null gives them back. Takes effect at the next track start.
+    void PlayControls(const RunRecord* run) { playback = run; }
+    /// Writes the finished run's controls as "run_<track>_<date>_<time>.twrun" in the data
+    /// folder; its path, or false with a reason.
+    bool ShareRun(std::string& path, std::string* error = nullptr);
+    /// The results screen's share button: writes the file and tells where (the browser
+    /// downloads it and copies a link instead).
+    void ShareRunNow() override;
+    /// Hands a shared run's file to the page (the browser); unset elsewhere.
+    static inline std::function<bool(const std::string& name, const std::string& bytes)> ShareHook;
+    /// The start of every physics step (the loop's BeforeStep): timers, the fall check, the
+    /// run's controls recorded or played back.
+    void StepRun();
     CameraFollow* Follow() const { return follow; }
     DemoPilot* Pilot() const { return pilot; }
     PostFx* Post() const { return postFx; }
@@ -215,6 +253,31 @@ private:
     Level* BuildTrack(int index);
     Level* BuildDemoTrack();
 
+    // --- runs and ghosts ---
+    void BeginRunRecord();
+    /// The best run of the track, unless already held.
+    void LoadBestRun(int track);
+    /// The finished run becomes the track's best (a new record).
+    void KeepBestRun();
+    /// The ghost follows the run's clock.
+    void UpdateGhost();
+    /// Controls of this step: recorded, or played back from a run.
+    void StepRunRecord();
+    RunRecord recording;
+    RunRecord best;
+    int bestTrack = -1;
+    RunRecord opened;
+    bool ghostOpened = false;
+    GhostMark openedMark = GhostMark::Own;
+    GhostVisual* ghostVisual = nullptr;
+    bool recordingOn = false;
+    double runStart = 0, ghostStart = 0;
+    const RunRecord* playback = nullptr;
+    size_t playCursor = 0;
+    std::array<bool, InputState::Count> playHeld{};
+    /// The ghost's standing when the results were shown.
+    std::optional<int> finalLead;
+
     VisualFigure replayFigure;
     ReplayGif* replayGif = nullptr;
     /// The replay screen's save is running: its progress is kept on the notice.
@@ -245,6 +308,7 @@ private:
     int missionToken = 0;
     std::array<int, 6> athleteTokens{};
     bool owner = false;
+    Loop* steppedBy = nullptr;
 };
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/BlobShadow.h"
@@ -159,6 +160,7 @@ void GameManager::OnFinish(PlayerController* p) {
     if (!CurrentLevel || (CurrentLevel->Info && CurrentLevel->Info->IsFree)) return;
     if (respawnTimer > 0) return;  // out of play since a net touch
     finished = true;
+    if (recordingOn) recording.FinishStep = static_cast<int32_t>(recording.Steps);
     if (CurrentLevel->Info && CurrentLevel->Info->IsTutorial) {
         SaveData::SetTutorialDone(true);
         if (Tut) Tut->Stop();
@@ -179,6 +181,8 @@ void GameManager::ResetPlayer(PlayerController* p) {
     slowScale = BaseSlow();
     ApplyTime();
     if (CurrentLevel) CurrentLevel->Checkpoint = CurrentLevel->Spawn;
+    // Back at the start, the ghost starts over with the athlete.
+    ghostStart = Time::GameTime;
     Respawn();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/AppFocus.h"
+#include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +34,8 @@ void GameManager::WireInterface() {
         if (ui) ui->Popup(text, c);
     });
     Score.Changed.Add([this] {
+        if (recordingOn && State == GameState::Playing)
+            recording.AddScore(static_cast<float>(Time::GameTime - runStart), Score.Total());
         if (ui) ui->RefreshScore(Score);
     });
     if (Tut) {

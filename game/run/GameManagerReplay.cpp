@@ -16,6 +16,8 @@
 #include "game/progress/SaveData.h"
 #include "game/progress/Tutorial.h"
 #include "game/run/GameManager.h"
+#include "game/world/Level.h"
+#include "game/world/Trampoline.h"
 
 namespace tw {
 
@@ -33,6 +35,18 @@ void GameManager::CreateReplayAndTutorial() {
 
     Tut = GetObject()->Add<Tutorial>();
     Tut->Init(&Score, PlayerController::Bounced, PlayerController::TrickDone);
+    Tut->OnTutorialTrack = [] {
+        Level* level = Level::Current();
+        return level && level->Info && level->Info->IsTutorial;
+    };
+    Tut->AimAtFinish = [] {
+        Level* level = Level::Current();
+        Trampoline* t = level ? level->TutorialTramp.Get() : nullptr;
+        if (!t) return;
+        t->CenterPull = false;
+        t->TargetX = level->TutorialFinishX;
+        t->TargetRise = Tutorial::FinishRise;
+    };
     Tut->StepDone.Add([](int step) {
         if (Sfx::I) Sfx::I->Ding(Tutorial::DingPitch(step));
     });

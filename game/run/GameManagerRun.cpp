@@ -102,6 +102,7 @@ void GameManager::StartMap(int index) {
         follow->Snap();
     }
     State = GameState::Playing;
+    BeginRunRecord();
     if (ui) ui->ShowHud(*CurrentLevel->Info);
     StartTutorialFor(*CurrentLevel->Info);
 }
@@ -163,6 +164,16 @@ void GameManager::ShowResults() {
     const MapInfo& info = MapInfo::All()[MapIndex];
     const int stars = info.StarsFor(Score.Total());
     const bool newBest = SaveData::Record(MapIndex, Score.Total(), stars);
+    // The run is over: what it scored goes into its record, compared with the ghost's, and a
+    // new record keeps it as the track's best.
+    if (recordingOn) {
+        recording.Score = Score.Total();
+        const RunRecord* g = Ghost();
+        finalLead = g ? std::optional<int>(Score.Total() - g->Score) : std::nullopt;
+        if (newBest) KeepBestRun();
+        recordingOn = false;
+        if (ReplayCtl) ReplayCtl->Keep = nullptr;
+    }
     Missions::OnFinish(Crashes, Score.Total());
     const bool hasNext =
         MapIndex == MapInfo::TutorialIndex || MapIndex + 1 < MapInfo::CampaignCount;
@@ -207,20 +218,6 @@ void GameManager::Update() {
     if (State != GameState::Playing) GameInput::Player.Presses = presses;
     float dt = Time::UnscaledDeltaTime;
     if (!paused) {
-        if (slowTimer > 0) {
-            slowTimer -= dt;
-            if (slowTimer <= 0) {
-                slowScale = InGame() ? BaseSlow() : 1.0f;
-                ApplyTime();
-            }
-        }
-        if (respawnTimer > 0) {
-            respawnTimer -= dt;
-            if (respawnTimer <= 0) {
-                respawnTimer = -1.0f;
-                Respawn();
-            }
-        }
         if (resultsTimer > 0) {
             resultsTimer -= dt;
             if (resultsTimer <= 0) {
@@ -237,8 +234,33 @@ void GameManager::Update() {
         if (b == GameInput::PadBack || (b == PadButton::B && State != GameState::Playing)) Back();
     // In play the arrows and the d-pad steer, whatever the screen shows.
     if (Navigator* nav = ui ? ui->Nav() : nullptr) nav->SetEnabled(State != GameState::Playing);
-    CheckFallen();
     ShowSaveProgress();
+    UpdateGhost();
+}
+
+void GameManager::StepRun() {
+    // What changes the simulation runs by physics step, so that a run's controls played again
+    // step by step come out the same however the frames fell: the slow-motion and respawn
+    // countdowns (real seconds, which a step at any time scale stands for) and the fall.
+    const float dt = Time::TimeScale > 0 ? Time::FixedDeltaTime / Time::TimeScale : 0.0f;
+    if (!paused) {
+        if (slowTimer > 0) {
+            slowTimer -= dt;
+            if (slowTimer <= 0) {
+                slowScale = InGame() ? BaseSlow() : 1.0f;
+                ApplyTime();
+            }
+        }
+        if (respawnTimer > 0) {
+            respawnTimer -= dt;
+            if (respawnTimer <= 0) {
+                respawnTimer = -1.0f;
+                Respawn();
+            }
+        }
+    }
+    CheckFallen();
+    StepRunRecord();
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 // What the interface may ask of the run it sits on: every button's action and the few
 // values the screens show. The run flow implements it; the interface never sees the run's
 // own classes.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     virtual void NextReplayAngle() {}
     virtual void NextReplaySpeed() {}
     virtual void SaveReplayGif() {}
+
+    // The ghost: how far ahead (positive) or behind the player is of its banked score now,
+    // none without a ghost; the results' line about it; sending the finished run.
+    virtual std::optional<int> GhostLead() const { return std::nullopt; }
+    virtual std::string GhostResult() const { return {}; }
+    virtual void ShareRunNow() {}
 };
 
 }  // namespace tw

@@ -436,6 +436,8 @@ void UIManager::Update() {
     if (hud && hud->GetObject()->ActiveSelf() && gm) {
         bool can = gm->CanReplay();
         if (replayBtn->GetObject()->ActiveSelf() != can) replayBtn->GetObject()->SetActive(can);
+        // The ghost banks on its own clock: the lead beside the score follows it.
+        if (gm->GhostLead() != shownLead) RefreshScore(gm->RunScore());
     }
     TickFloating(toast, dt);
     TickFloating(notice, dt);

@@ -56,6 +56,8 @@ public:
 
     // --- notifications ---
     void RefreshScore(const ScoreSystem& s);
+    /// The track hint's place shows this instead, for the hint's usual time.
+    void ShowHint(const std::string& text);
     void RefreshToggles();
     void RefreshMenu();
     void RefreshRemote();
@@ -180,6 +182,8 @@ private:
     Text *scoreText = nullptr, *pendingText = nullptr, *mapNameText = nullptr, *hintText = nullptr;
     Image* hintBg = nullptr;
     float hintTimer = 0;
+    /// The ghost lead the score line shows.
+    std::optional<int> shownLead;
     RectTransform* freeToggles = nullptr;
     Text *slowText = nullptr, *moonText = nullptr;
     RectTransform* replayBtn = nullptr;

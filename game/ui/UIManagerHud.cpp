@@ -317,6 +317,14 @@ HoldButton* UIManager::Hold(Ctl c) const {
     return it == holds.end() ? nullptr : it->second;
 }
 
+void UIManager::ShowHint(const std::string& text) {
+    if (!hintText) return;
+    hintText->SetText(text);
+    hintTimer = 9;
+    hintFade = 1;
+    SetHintAlpha(1);
+}
+
 void UIManager::ShowHud(const MapInfo& info) {
     HideAll();
     hud->GetObject()->SetActive(true);
@@ -350,7 +358,15 @@ void UIManager::RefreshToggles() {
 
 void UIManager::RefreshScore(const ScoreSystem& s) {
     if (!scoreText) return;
-    scoreText->SetText("ОЧКИ: " + std::to_string(s.Total()));
+    // Beside the score, how far ahead (lime) or behind (red) the ghost's banked score.
+    shownLead = gm ? gm->GhostLead() : std::nullopt;
+    std::string line = "ОЧКИ: " + std::to_string(s.Total());
+    if (shownLead) {
+        const int lead = *shownLead;
+        line += lead >= 0 ? "  <size=38><color=#B0FC0D>+" : "  <size=38><color=#FF5A50>−";
+        line += std::to_string(lead >= 0 ? lead : -lead) + "</color></size>";
+    }
+    scoreText->SetText(line);
     if (s.Pending() > 0)
         pendingText->SetText(Tagged("+", s.Pending()) + Tagged("   x", s.Combo()));
     else if (s.Combo() >= 2)

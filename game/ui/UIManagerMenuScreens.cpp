@@ -24,6 +24,8 @@ namespace tw {
 
 namespace {
 
+constexpr const char* GhostSettingText = "ПРИЗРАК: ";
+
 std::string OnOff(bool on) {
     return on ? "ВКЛ" : "ВЫКЛ";
 }
@@ -265,7 +267,7 @@ void UIManager::RebuildTasks() {
 
 void UIManager::BuildSettings() {
     settings = MakeScreen("Settings");
-    RectTransform* p = Panel(settings, Vec2(720, 880));
+    RectTransform* p = Panel(settings, Vec2(720, 980));
     Text* title =
         UIFactory::Label(p, "НАСТРОЙКИ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
     UIFactory::Row(title->Rect(), 36, 90, 40);
@@ -306,6 +308,9 @@ void UIManager::BuildSettings() {
             SaveData::SetQualityIndex((SaveData::QualityIndex() + 1) %
                                       SaveData::QualityChoiceCount);
         });
+    AddSetting(
+        p, 750, [] { return std::string(GhostSettingText) + OnOff(SaveData::Ghost()); },
+        [] { SaveData::SetGhost(!SaveData::Ghost()); });
     RectTransform* done =
         Btn(p, "ГОТОВО", Lime, Black, 42, [this] { settings->GetObject()->SetActive(false); });
     UIFactory::Place(done, Vec2(0.5f, 0), Vec2(0, 36), Vec2(400, 100));

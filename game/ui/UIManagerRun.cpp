@@ -16,6 +16,8 @@ namespace tw {
 
 namespace {
 
+constexpr const char* ShareText = "ПОДЕЛИТЬСЯ";
+
 // "0.##": at most two decimals, no trailing zeros, with the comma Russian writes (the C
 // library's locale may be any, so its point is replaced, whatever it is).
 std::string Decimal2(float v) {
@@ -93,6 +95,10 @@ void UIManager::BuildResults() {
     UIFactory::Row(resNewBest->Rect(), 472, 56, 40);
     resInfo = UIFactory::Label(p, "", 28, Ink);
     UIFactory::Row(resInfo->Rect(), 535, 90, 60);
+    // Sending the run: small, between the lines above and the way on.
+    RectTransform* share = Btn(p, ShareText, Btn2, Ink, 30, [this] { gm->ShareRunNow(); });
+    UIFactory::Place(share, Vec2(0.5f, 1), Vec2(0, -632), Vec2(380, 60));
+    share->Pivot = Vec2(0.5f, 1);
 
     RectTransform* buttons = UIFactory::Rect("Buttons", p);
     UIFactory::Row(buttons, 700, 120, 50);
@@ -111,7 +117,8 @@ void UIManager::ShowResults(const MapInfo& info, int score, int stars, int best,
     results->GetObject()->SetActive(true);
     resTitle->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters) + " — пройдено!");
     resScore->SetText(std::to_string(score));
-    resBest->SetText("Рекорд: " + std::to_string(best));
+    const std::string ghost = gm ? gm->GhostResult() : std::string();
+    resBest->SetText("Рекорд: " + std::to_string(best) + (ghost.empty() ? "" : "   ·   " + ghost));
     resNewBest->GetObject()->SetActive(newBest);
     std::string infoText = crashes != 0 ? "Падений: " + std::to_string(crashes)
                                         : "<color=#B0FC0D>Без падений!</color>";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/File.h"
+#include "game/core/RunFile.h"
 #include "tests/support/GameProcess.h"
 #include "tests/support/TempDataDir.h"
 
@@ -150,6 +151,56 @@ TEST_F(HostileInput, DamagedPreferencesAreSaidOnceAndWhatChecksOutIsKept) {
               1)
         << r.Err;
     EXPECT_EQ(LinesStarting(r.Err, "[Prefs] "), 1) << r.Err;
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Sent runs from anywhere: each bad one is one line and exit code 2 before any play; a good
+// one races on its track and says nothing.
+TEST_F(HostileInput, SentRunsThatAreNoRunsAreOneLineAndNothingElse) {
+    GameOutcome played = Run({"--fixed-dt", "0.016666668", "--frames", "720", "--map", "0",
+                              "--script", std::string(TW_SOURCE_DIR) + "/scripts/track0.txt"});
+    ASSERT_EQ(played.ExitCode, 0) << played.Err;
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(data.File("best_run_0.twrun"), bytes));
+    RunRecord best;
+    ASSERT_TRUE(RunFile::Decode(bytes, best));
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(data.File(name), std::ios::binary) << content;
+        return data.File(name);
+    };
+    const std::string sent = write("sent.twrun", RunFile::Encode(best, false));
+    RunRecord longer = best;
+    longer.Steps = RunRecord::MaxSteps * 10;
+    RunRecord million = best;
+    million.Events.assign(1'000'000, RunRecord::Event{1, 0, 1, 1});
+    RunRecord wrongTrack = best;
+    wrongTrack.Track = 9;
+    const std::string cut = RunFile::Encode(best, false);
+    const std::pair<std::string, std::string> cases[] = {
+        {write("cut.twrun", cut.substr(0, cut.size() / 2)), "damaged"},
+        {write("long.twrun", RunFile::Encode(longer, false)), "longer than three minutes"},
+        {write("million.twrun", RunFile::Encode(million, false)), "larger than"},
+        {write("free.twrun", RunFile::Encode(wrongTrack, false)), "no such track"},
+        {write("picture.twrun", "GIF89a not a run at all"), "not a run file"},
+        {"/dev/zero", "not a regular file"},
+        {data.File("missing.twrun"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        ExpectOneLine(Run({"--frames", "5", "--ghost", path}), 2, why);
+    }
+    ExpectOneLine(Run({"--frames", "5", "--map", "1", "--ghost", sent}), 2,
+                  "a run of track 0, not of --map 1");
+
+    GameOutcome raced =
+        Run({"--frames", "60", "--ghost", sent, "--report", data.File("report.json")});
+    EXPECT_EQ(raced.ExitCode, 0) << raced.Err;
+    EXPECT_EQ(raced.Err.find("tumblewick:"), std::string::npos) << raced.Err;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The judgement of one flight, passed by value from the athlete to score, missions and tutorial.
 #include <string>
 
-#include "game/athlete/BodyShape.h"
+#include "game/core/BodyShape.h"
 
 namespace tw {
 
