@@ -183,23 +183,25 @@ std::string ScreenTour(GameSession& s) {
     s.UI().Notice("N");
     stop("notice");
 
-    // The score messages of every committed track script.
-    std::string popups;
+    return out;
+}
+
+std::string ScriptMessages(int track) {
+    GameSession s(1280, 720);
+    std::string out;
     const auto token = s.Game().Score.Popup.Add(
-        [&](const std::string& text, Color) { popups += Escaped(text) + "\n"; });
-    for (int i = 0; i < MapInfo::CampaignCount; ++i) {
-        popups.clear();
-        s.Game().StartMap(i);
+        [&](const std::string& text, Color) { out += Escaped(text) + "\n"; });
+    s.Game().StartMap(track);
+    s.Frame();
+    ScriptPlayer run = TrackScript(track);
+    const double t0 = Time::GameTime;
+    while (s.Game().State != GameState::Results && Time::GameTime - t0 < 45) {
+        run.Feed(Time::GameTime - t0);
         s.Frame();
-        ScriptPlayer run = TrackScript(i);
-        const double t0 = Time::GameTime;
-        while (s.Game().State != GameState::Results && Time::GameTime - t0 < 45) {
-            run.Feed(Time::GameTime - t0);
-            s.Frame();
-        }
-        stop("results of track " + std::to_string(i));
-        out += "## popups of track " + std::to_string(i) + "\n" + popups;
     }
+    s.Frames(6, 0.1f);
+    out += "## results of track " + std::to_string(track) + "\n";
+    Walk(s.UI().Screen("Results")->GetObject(), "", out);
     s.Game().Score.Popup.Remove(token);
     return out;
 }

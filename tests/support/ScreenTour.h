@@ -10,9 +10,14 @@ namespace tw {
 class GameSession;
 
 /// Every stop's drawn texts, one "path = text" line each (line breaks written as "\n"),
-/// under a "## stop" line; then "## popups of track N" with each message of its scripted run.
-/// s is a fresh session at its first menu; its saved data is changed on the way.
+/// under a "## stop" line. s is a fresh session at its first menu; its saved data is changed
+/// on the way.
 std::string ScreenTour(GameSession& s);
+
+/// Each score message of track's committed script played in a fresh session of its own (no
+/// other may be open), one a line,
+/// then the results' texts under "## results of track N".
+std::string ScriptMessages(int track);
 
 /// Only the lines of one stop of a listing (without its heading), for a readable failure.
 std::string TourStop(const std::string& listing, const std::string& stop);

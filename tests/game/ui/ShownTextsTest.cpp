@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/platform/File.h"
+#include "game/core/MapInfo.h"
 #include "tests/support/GameSession.h"
 #include "tests/support/ScreenTour.h"
 #include "tests/support/TreeDigest.h"
@@ -15,8 +16,15 @@ namespace {
 const std::string ListingPath = std::string(TW_SOURCE_DIR) + "/tests/game/ui/shown-texts-ru.txt";
 
 TEST(ShownTexts, RussianReadsAsTheListing) {
-    GameSession s(1280, 720);
-    const std::string now = ScreenTour(s);
+    std::string now;
+    {
+        GameSession s(1280, 720);
+        now = ScreenTour(s);
+    }
+    for (int track = 0; track < MapInfo::CampaignCount; ++track) {
+        now += "## messages of track " + std::to_string(track) + "\n";
+        now += ScriptMessages(track);
+    }
     std::string listing;
     ASSERT_TRUE(ReadFile(ListingPath, listing)) << ListingPath;
     if (now != listing) {
