@@ -2,14 +2,21 @@
 
 #include <algorithm>
 
+#include "game/athlete/Tricks.h"
+#include "game/core/Texts.h"
+
 namespace tw {
+
+std::string ScoreSystem::BestTrick() const {
+    return Tricks::Name(bestTrick, Texts::Current());
+}
 
 void ScoreSystem::Reset() {
     total = 0;
     pending = 0;
     combo = 1;
     maxCombo = 1;
-    bestTrick.clear();
+    bestTrick = {};
     bestTrickPoints = 0;
     Changed();
 }
@@ -22,7 +29,7 @@ void ScoreSystem::AwardTrick(const TrickResult& t) {
     // Strictly greater: of two equal tricks the earlier one stays the best.
     if (points > bestTrickPoints) {
         bestTrickPoints = points;
-        bestTrick = t.Name;
+        bestTrick = t;
     }
     if (Heard()) {
         std::string text = t.Name + "\n+" + std::to_string(points);
@@ -38,7 +45,7 @@ void ScoreSystem::AwardSwing(int streak) {
     int points = combo * 150;
     pending += points;
     if (Heard()) {
-        std::string name = "СОЛНЫШКО";
+        std::string name = Texts::Get(Tx::GiantSwing);
         if (streak >= 2) name += " x" + std::to_string(streak);
         Popup(name + "!\n+" + std::to_string(points), Blue);
     }
@@ -46,7 +53,7 @@ void ScoreSystem::AwardSwing(int streak) {
 }
 
 void ScoreSystem::Sloppy(const std::string& why) {
-    if (Heard()) Popup(combo > 1 ? why + "\nкомбо сброшено" : why, Orange);
+    if (Heard()) Popup(combo > 1 ? why + "\n" + Texts::Get(Tx::ComboLost) : why, Orange);
     combo = 1;
     Changed();
 }
@@ -55,7 +62,7 @@ void ScoreSystem::Bank() {
     if (pending <= 0) return;
     int amount = pending + LandBonus;
     total += amount;
-    if (Heard()) Popup("ЧИСТО!\n+" + std::to_string(amount), Green);
+    if (Heard()) Popup(Texts::Format(Tx::Clean, {std::to_string(amount)}), Green);
     pending = 0;
     combo = 1;
     Changed();
@@ -70,7 +77,7 @@ void ScoreSystem::Lose(const std::string& reason) {
 
 void ScoreSystem::Finish() {
     total += FinishBonus;
-    if (Heard()) Popup("ФИНИШ!\n+" + std::to_string(FinishBonus), Green);
+    if (Heard()) Popup(Texts::Format(Tx::Finish, {std::to_string(FinishBonus)}), Green);
     Changed();
 }
 

@@ -32,7 +32,8 @@ public:
     int Pending() const { return pending; }
     int Combo() const { return combo; }
     int MaxCombo() const { return maxCombo; }
-    const std::string& BestTrick() const { return bestTrick; }
+    /// The best trick's name in the language shown now; empty before any.
+    std::string BestTrick() const;
     int BestTrickPoints() const { return bestTrickPoints; }
 
     /// Back to the start of a run.
@@ -61,7 +62,7 @@ private:
     int pending = 0;
     int combo = 1;
     int maxCombo = 1;
-    std::string bestTrick;
+    TrickResult bestTrick;
     int bestTrickPoints = 0;
 };
 

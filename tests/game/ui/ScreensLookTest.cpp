@@ -124,8 +124,8 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
         std::vector<Text*> texts;
         s.UI().Screen("Replay")->GetObject()->GetAllInChildren<Text>(texts);
         for (const Text* t : texts)
-            labelled |= t->GetText() == std::string("КАМЕРА: ") + Replay::AngleNames[angle];
-        EXPECT_TRUE(labelled) << Replay::AngleNames[angle];
+            labelled |= t->GetText() == "КАМЕРА: " + Texts::Get(Replay::AngleNames[angle]);
+        EXPECT_TRUE(labelled) << Texts::Get(Replay::AngleNames[angle]);
     }
     s.Game().StopReplay();
 
