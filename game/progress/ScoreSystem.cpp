@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-#include "game/athlete/Tricks.h"
 #include "game/core/Texts.h"
 
 namespace tw {
-
-std::string ScoreSystem::BestTrick() const {
-    return Tricks::Name(bestTrick, Texts::Current());
-}
 
 void ScoreSystem::Reset() {
     total = 0;
     pending = 0;
     combo = 1;
     maxCombo = 1;
-    bestTrick = {};
+    bestTrick.clear();
     bestTrickPoints = 0;
     Changed();
 }
@@ -29,7 +24,7 @@ void ScoreSystem::AwardTrick(const TrickResult& t) {
     // Strictly greater: of two equal tricks the earlier one stays the best.
     if (points > bestTrickPoints) {
         bestTrickPoints = points;
-        bestTrick = t;
+        bestTrick = t.Name;
     }
     if (Heard()) {
         std::string text = t.Name + "\n+" + std::to_string(points);

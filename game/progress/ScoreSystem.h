@@ -32,8 +32,8 @@ public:
     int Pending() const { return pending; }
     int Combo() const { return combo; }
     int MaxCombo() const { return maxCombo; }
-    /// The best trick's name in the language shown now; empty before any.
-    std::string BestTrick() const;
+    /// The best trick's name, as it was shown; empty before any.
+    const std::string& BestTrick() const { return bestTrick; }
     int BestTrickPoints() const { return bestTrickPoints; }
 
     /// Back to the start of a run.
@@ -62,7 +62,7 @@ private:
     int pending = 0;
     int combo = 1;
     int maxCombo = 1;
-    TrickResult bestTrick;
+    std::string bestTrick;
     int bestTrickPoints = 0;
 };
 
