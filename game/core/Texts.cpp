@@ -106,7 +106,7 @@ const Entry Table[] = {
     {Tx::Claimed, {"ПОЛУЧЕНО", "CLAIMED"}},
     {Tx::InProgress, {"в процессе", "in progress"}},
     {Tx::TaskToast, {"ЗАДАНИЕ ВЫПОЛНЕНО: {0}  (+{1} зв. в «Заданиях»)",
-                     "TASK COMPLETE: {0}  (+{1} stars in “Tasks”)"}},
+                     "TASK COMPLETE: {0}  (+{1} to claim in “Tasks”)"}},
     {Tx::MissionFlip1, {"Первое сальто", "First Flip"}},
     {Tx::MissionFlip1Desc, {"Сделай любое сальто", "Do any flip"}},
     {Tx::MissionBack1, {"Назад!", "Backwards!"}},

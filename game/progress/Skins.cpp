@@ -190,12 +190,16 @@ const std::vector<SkinItem>& Skins::Of(SkinSlot slot) {
     }
 }
 
-const std::string& Skins::SlotName(SkinSlot slot) {
+Tx Skins::SlotKey(SkinSlot slot) {
     static constexpr Tx names[SlotCount] = {Tx::SlotOutfit, Tx::SlotHair,  Tx::SlotHairColor,
                                             Tx::SlotHat,    Tx::SlotShoes, Tx::SlotFace,
                                             Tx::SlotTrail};
     int i = static_cast<int>(slot);
-    return Texts::Get(names[i >= 0 && i < SlotCount ? i : SlotCount - 1]);
+    return names[i >= 0 && i < SlotCount ? i : SlotCount - 1];
+}
+
+const std::string& Skins::SlotName(SkinSlot slot) {
+    return Texts::Get(SlotKey(slot));
 }
 
 bool Skins::IsUnlocked(const SkinItem& item) {

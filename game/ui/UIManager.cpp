@@ -119,6 +119,8 @@ RectTransform* UIManager::Btn(const Component* parent, Tx label, Color bg, Color
 Text* UIManager::Say(Text* t, std::function<std::string()> text) {
     if (!t) return t;
     t->SetText(text());
+    // Rebuilt lists (the skin tabs) leave their labels behind.
+    std::erase_if(said, [](const auto& s) { return !s.first; });
     said.emplace_back(Ref<Text>(t), std::move(text));
     return t;
 }

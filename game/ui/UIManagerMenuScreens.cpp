@@ -113,7 +113,7 @@ void UIManager::RebuildSkins() {
     for (int s = 0; s < Skins::SlotCount; ++s) {
         const auto slot = static_cast<SkinSlot>(s);
         const bool cur = slot == skinSlot;
-        RectTransform* tab = Btn(skinTabs, Skins::SlotName(slot), cur ? Lime : Btn2,
+        RectTransform* tab = Btn(skinTabs, Skins::SlotKey(slot), cur ? Lime : Btn2,
                                  cur ? Black : Ink, 24, [this, slot] {
                                      skinSlot = slot;
                                      RebuildSkins();
@@ -317,8 +317,13 @@ void UIManager::BuildSettings() {
 
 void UIManager::AddSetting(RectTransform* panel, float y, std::function<std::string()> label,
                            std::function<void()> toggle) {
+    // Named after its Russian label at the start, as every button is.
+    const Lang shown = Texts::Current();
+    Texts::Set(Lang::Ru);
+    const std::string name = label();
+    Texts::Set(shown);
     auto text = std::make_shared<Text*>(nullptr);
-    RectTransform* b = Btn(panel, label(), Btn3, Ink, 38, [text, label, toggle] {
+    RectTransform* b = Btn(panel, name, Btn3, Ink, 38, [text, label, toggle] {
         toggle();
         if (*text) (*text)->SetText(label());
     });

@@ -95,7 +95,7 @@ std::string ScreenTour(GameSession& s) {
     // Every value of every setting, each once, back to where it started.
     for (Button* b : Buttons(s.UI().Screen("Settings"))) {
         const std::string first = label(b);
-        if (first == "ГОТОВО" || first == "DONE") continue;
+        if (first == Texts::Get(Tx::Done)) continue;
         for (int k = 0; k < 12; ++k) {
             s.Click(RectTransform::Of(b->GetObject()));
             if (label(b) == first) break;
@@ -186,8 +186,15 @@ std::string ScreenTour(GameSession& s) {
     return out;
 }
 
-std::string ScriptMessages(int track) {
+std::string ShownNow(GameSession& s) {
+    std::string out;
+    Walk(s.UI().Root()->GetObject(), "", out);
+    return out;
+}
+
+std::string ScriptMessages(int track, Lang lang) {
     GameSession s(1280, 720);
+    if (lang != Texts::Current()) s.Game().SetLanguage(lang);
     std::string out;
     const auto token = s.Game().Score.Popup.Add(
         [&](const std::string& text, Color) { out += Escaped(text) + "\n"; });

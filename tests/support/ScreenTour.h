@@ -5,6 +5,8 @@
 // same listing; a difference names the screen and the label.
 #include <string>
 
+#include "game/core/Texts.h"
+
 namespace tw {
 
 class GameSession;
@@ -16,8 +18,11 @@ std::string ScreenTour(GameSession& s);
 
 /// Each score message of track's committed script played in a fresh session of its own (no
 /// other may be open), one a line,
-/// then the results' texts under "## results of track N".
-std::string ScriptMessages(int track);
+/// then the results' texts under "## results of track N"; the game shown in lang.
+std::string ScriptMessages(int track, Lang lang = Lang::Ru);
+
+/// The drawn texts of the screens open now, in the same lines.
+std::string ShownNow(GameSession& s);
 
 /// Only the lines of one stop of a listing (without its heading), for a readable failure.
 std::string TourStop(const std::string& listing, const std::string& stop);
