@@ -40,7 +40,7 @@ const Entry Table[] = {
                      "Unlocked with stars: finish tracks and tasks"}},
     {Tx::SlotOutfit, {"ФОРМА", "OUTFIT"}},
     {Tx::SlotHair, {"ПРИЧЁСКА", "HAIRSTYLE"}},
-    {Tx::SlotHairColor, {"ВОЛОСЫ", "HAIR COLOUR"}},
+    {Tx::SlotHairColor, {"ВОЛОСЫ", "HAIR"}},
     {Tx::SlotHat, {"ШАПКИ", "HATS"}},
     {Tx::SlotShoes, {"ОБУВЬ", "SHOES"}},
     {Tx::SlotFace, {"ЛИЦО", "FACE"}},

@@ -159,6 +159,8 @@ const browser = await puppeteer.launch({
     "--use-angle=swiftshader",
     "--enable-unsafe-swiftshader",
     "--no-sandbox",
+    // A Russian browser, as the game's default language: a first start stays Russian.
+    "--lang=ru-RU",
     // The local configuration server's key, and only it.
     "--ignore-certificate-errors-spki-list=" + arg("spki"),
   ],
