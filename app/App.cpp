@@ -25,6 +25,7 @@
 #include "engine/platform/FrameTimes.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
@@ -305,6 +306,8 @@ std::optional<int> Run::Start() {
     pipeline = std::make_unique<RenderPipeline>();
     quality.Apply(*pipeline, -1, 0);
     loop = std::make_unique<Loop>();
+    // A first start shows the language the system or the browser prefers.
+    SaveData::ChooseFirstLanguage(PreferredLanguages());
     game = Bootstrap::Init();
     if (game && racing)
         game->RaceOpened(std::move(ghost), mark);

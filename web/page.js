@@ -8,6 +8,29 @@
   var bar = document.getElementById("bar");
   var statusText = document.getElementById("status");
 
+  // The page's own texts in the game's language: the one the game last showed (it keeps it
+  // here), else English for a browser that prefers English, else Russian.
+  var pageTexts = {
+    ru: { loading: "Загрузка…", rotate: "Поверните телефон горизонтально",
+          failed: "Не удалось запустить игру: ", noWebGL: "этот браузер не умеет WebGL 2" },
+    en: { loading: "Loading…", rotate: "Turn your phone sideways",
+          failed: "The game could not start: ", noWebGL: "this browser cannot do WebGL 2" },
+  };
+  var lang = null;
+  try { lang = localStorage.getItem("tumblewick-lang"); } catch (e) {}
+  if (!pageTexts[lang]) {
+    var first = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    lang = /^en([-_]|$)/i.test(first) ? "en" : "ru";
+  }
+  function setLanguage(code) {
+    if (!pageTexts[code]) return;
+    lang = code;
+    document.documentElement.lang = code;
+    if (!statusText.dataset.progress) statusText.textContent = pageTexts[code].loading;
+    document.getElementById("rotate-text").textContent = pageTexts[code].rotate;
+  }
+  setLanguage(lang);
+
   // The command line comes from the address: ?map=N starts on a track. Development options
   // (a local configuration server, an input script, fixed frame times) are honoured only on a
   // page served from this machine, so a shared link can never point the game elsewhere.
@@ -42,7 +65,8 @@
     if (parts.wasm[1] > 0 && parts.data[1] > 0 && total > 0) {
       bar.classList.remove("unknown");
       bar.style.width = Math.min(100, (100 * got) / total).toFixed(1) + "%";
-      statusText.textContent = "Загрузка… " + Math.floor((100 * got) / total) + "%";
+      statusText.dataset.progress = "1";
+      statusText.textContent = pageTexts[lang].loading + " " + Math.floor((100 * got) / total) + "%";
     }
   }
 
@@ -124,7 +148,8 @@
     loading.classList.remove("done");
     bar.classList.remove("unknown");
     bar.style.width = "0";
-    statusText.textContent = "Не удалось запустить игру: " + why;
+    statusText.dataset.progress = "1";
+    statusText.textContent = pageTexts[lang].failed + why;
   }
 
   // The first frame is the first one the game loop drew after start-up.
@@ -196,6 +221,7 @@
   window.Module = Module;
   window.twPage = {
     timing: timing,
+    setLanguage: setLanguage,
     probe: function () { return Module._tw_web_probe ? probe() : null; },
     audioState: function () {
       var ctx = Module.SDL2 && Module.SDL2.audioContext;
@@ -205,7 +231,7 @@
 
   // The renderer needs WebGL 2; without it there is nothing to download.
   if (!document.createElement("canvas").getContext("webgl2")) {
-    failed("этот браузер не умеет WebGL 2");
+    failed(pageTexts[lang].noWebGL);
     return;
   }
   var script = document.createElement("script");

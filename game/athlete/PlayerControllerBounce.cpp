@@ -7,6 +7,7 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
+#include "game/core/Texts.h"
 #include "game/core/Tuning.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
@@ -44,7 +45,7 @@ void PlayerController::Bounce(BodyPart* part, Trampoline* t) {
         if (clean)
             ReportTrick(t0);
         else if (Score)
-            Score->Sloppy("КРИВО!");
+            Score->Sloppy(Texts::Get(Tx::Sloppy));
     }
 
     const bool s = Held(Ctl::Straight);

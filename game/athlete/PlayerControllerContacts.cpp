@@ -6,6 +6,7 @@
 #include "engine/platform/Time.h"
 #include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
+#include "game/core/Texts.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
 #include "game/progress/Missions.h"
@@ -61,7 +62,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s,
     switch (s->Kind) {
         case SurfaceKind::Water:
             Fx::Splash(Com());
-            Crash("ПЛЮХ!");
+            Crash(Texts::Get(Tx::Splash));
             return;
         case SurfaceKind::Trampoline:
             if (Time::FixedTime >= bounceCooldownUntil)
@@ -74,7 +75,7 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s,
             return;
         case SurfaceKind::Ground:
             if (Level* l = Level::Current(); l && l->GroundIsDeath) {
-                Crash("МИМО!");
+                Crash(Texts::Get(Tx::Missed));
                 return;
             }
             break;
@@ -86,19 +87,19 @@ void PlayerController::OnPartContact(BodyPart* part, Surface* s,
             if (k == PartKind::Shin && TouchesTop(points))
                 standingOn = s;
             else if (k == PartKind::Head)
-                Crash("ОЙ!");
+                Crash(Texts::Get(Tx::Ouch));
             break;
         case PlayerState::OnBar:
-            if (k == PartKind::Torso || k == PartKind::Head) Crash("ОЙ!");
+            if (k == PartKind::Torso || k == PartKind::Head) Crash(Texts::Get(Tx::Ouch));
             break;
         case PlayerState::Airborne:
             if (Time::FixedTime < jumpGraceUntil) break;
             if (k == PartKind::Shin) {
                 if (Upright() > 0.55f && TouchesTop(points)) Land(s);
             } else if (k == PartKind::Head) {
-                Crash("БАЦ!");
+                Crash(Texts::Get(Tx::Bang));
             } else {
-                Crash("ОЙ!");
+                Crash(Texts::Get(Tx::Ouch));
             }
             break;
         case PlayerState::Crashed:
@@ -113,7 +114,7 @@ bool PlayerController::TwistSettled() const {
 
 void PlayerController::Land(Surface* s) {
     if (!TwistSettled()) {
-        Crash("ЗАКРУТИЛСЯ!");
+        Crash(Texts::Get(Tx::Overspun));
         return;
     }
     ReportTrick(TakeTrick());

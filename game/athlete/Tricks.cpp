@@ -1,5 +1,7 @@
 #include "game/athlete/Tricks.h"
 
+#include "game/core/Texts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,68 +74,95 @@ TrickResult Tricks::Evaluate(float flipDeg, float twistDeg, float starTime, floa
     return r;
 }
 
+namespace {
+
+// The words a name is made of, per language. Russian says the count, "сальто", the direction,
+// the position and the twists in that order; English puts the position and the count in
+// front: "Layout Double Back Flip with Full Twist".
+struct Words {
+    const char *star, *pirouette, *barani, *full, *doubleFull, *tripleFull, *starSuffix;
+    const char* flips[5];  // one to four somersaults; [0] also carries the count's tail
+    const char *manyFlips, *back, *forward, *pike, *layout;
+    const char* twists[5];  // one to four half twists; [0] unused
+    const char *manyTwists, *twistsTail;
+    bool positionFirst;
+};
+
+const Words Ru{"Звёздочка",
+               "Пируэт",
+               "Барани",
+               "Фулл",
+               "Дабл фулл",
+               "Трипл фулл",
+               " + звёздочка",
+               {"", "Сальто", "Двойное сальто", "Тройное сальто", "Четверное сальто"},
+               "-кратное сальто",
+               " назад",
+               " вперёд",
+               " согнувшись",
+               " прогнувшись",
+               {"", " с полувинтом", " с винтом", " с полутора винтами", " с двумя винтами"},
+               " с ",
+               " винтами",
+               false};
+
+const Words En{"Star",
+               "Pirouette",
+               "Barani",
+               "Full",
+               "Double Full",
+               "Triple Full",
+               " + Star",
+               {"", "", "Double ", "Triple ", "Quadruple "},
+               "-fold ",
+               "Back",
+               "Front",
+               "Piked ",
+               "Layout ",
+               {"", " with Half Twist", " with Full Twist", " with 1.5 Twists", " with 2 Twists"},
+               " with ",
+               " Twists",
+               true};
+
+}  // namespace
+
 std::string Tricks::BuildName(const TrickResult& r) {
-    const std::string suffix = r.Star && (r.HalfTwists > 1 || r.Flips > 0) ? " + звёздочка" : "";
+    return Name(r, Texts::Current());
+}
+
+std::string Tricks::Name(const TrickResult& r, Lang lang) {
+    if (!r.IsTrick()) return {};
+    const Words& w = lang == Lang::En ? En : Ru;
+    const std::string suffix = r.Star && (r.HalfTwists > 1 || r.Flips > 0) ? w.starSuffix : "";
 
     if (r.Flips == 0) {
-        if (r.HalfTwists <= 1) return "Звёздочка";
-        if (r.HalfTwists <= 3) return "Пируэт" + suffix;
-        return "Пируэт x" + std::to_string(r.HalfTwists / 2) + suffix;
+        if (r.HalfTwists <= 1) return w.star;
+        if (r.HalfTwists <= 3) return w.pirouette + suffix;
+        return w.pirouette + (" x" + std::to_string(r.HalfTwists / 2)) + suffix;
     }
 
     if (r.Flips == 1) {
-        if (!r.Back && r.HalfTwists == 1) return "Барани" + suffix;
-        if (r.Back && r.HalfTwists == 2) return "Фулл" + suffix;
-        if (r.Back && r.HalfTwists == 4) return "Дабл фулл" + suffix;
-        if (r.Back && r.HalfTwists == 6) return "Трипл фулл" + suffix;
+        if (!r.Back && r.HalfTwists == 1) return w.barani + suffix;
+        if (r.Back && r.HalfTwists == 2) return w.full + suffix;
+        if (r.Back && r.HalfTwists == 4) return w.doubleFull + suffix;
+        if (r.Back && r.HalfTwists == 6) return w.tripleFull + suffix;
     }
 
-    std::string name;
-    switch (r.Flips) {
-        case 1:
-            name = "Сальто";
-            break;
-        case 2:
-            name = "Двойное сальто";
-            break;
-        case 3:
-            name = "Тройное сальто";
-            break;
-        case 4:
-            name = "Четверное сальто";
-            break;
-        default:
-            name = std::to_string(r.Flips) + "-кратное сальто";
-            break;
-    }
+    const std::string count =
+        r.Flips <= 4 ? w.flips[r.Flips] : std::to_string(r.Flips) + w.manyFlips;
+    const std::string direction = r.Back ? w.back : w.forward;
+    const char* position = r.Position == BodyShape::Pike     ? w.pike
+                           : r.Position == BodyShape::Layout ? w.layout
+                                                             : "";
+    std::string name =
+        w.positionFirst ? position + count + direction + " Flip" : count + direction + position;
 
-    name += r.Back ? " назад" : " вперёд";
-
-    if (r.Position == BodyShape::Pike)
-        name += " согнувшись";
-    else if (r.Position == BodyShape::Layout)
-        name += " прогнувшись";
-
-    switch (r.HalfTwists) {
-        case 0:
-            break;
-        case 1:
-            name += " с полувинтом";
-            break;
-        case 2:
-            name += " с винтом";
-            break;
-        case 3:
-            name += " с полутора винтами";
-            break;
-        case 4:
-            name += " с двумя винтами";
-            break;
-        default:
-            // Whole twists print bare, an extra half as ".5": 2.5, 3, 3.5 ...
-            name += " с " + std::to_string(r.HalfTwists / 2) + (r.HalfTwists % 2 ? ".5" : "") +
-                    " винтами";
-            break;
+    if (r.HalfTwists >= 1 && r.HalfTwists <= 4) {
+        name += w.twists[r.HalfTwists];
+    } else if (r.HalfTwists > 4) {
+        // Whole twists print bare, an extra half as ".5": 2.5, 3, 3.5 ...
+        name += w.manyTwists + std::to_string(r.HalfTwists / 2) + (r.HalfTwists % 2 ? ".5" : "") +
+                w.twistsTail;
     }
 
     return name + suffix;

@@ -1,8 +1,9 @@
 #pragma once
 // Judges a flight from its accumulators (somersault and twist angle, seconds in each shape)
-// into points and a Russian gymnastics name. Stateless.
+// into points and a gymnastics name, composed in the language shown. Stateless.
 #include <string>
 
+#include "game/core/Texts.h"
 #include "game/core/TrickResult.h"
 
 namespace tw {
@@ -18,6 +19,10 @@ public:
     /// the times are seconds spent in the star, tuck, pike and layout shapes.
     static TrickResult Evaluate(float flipDeg, float twistDeg, float starTime, float tuckT,
                                 float pikeT, float layoutT);
+
+    /// The trick's name in lang, composed by the same rules in every language; empty when
+    /// it is no trick.
+    static std::string Name(const TrickResult& r, Lang lang);
 
 private:
     static std::string BuildName(const TrickResult& r);

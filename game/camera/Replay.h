@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 #include "game/core/RunRecord.h"
+#include "game/core/Texts.h"
 
 namespace tw {
 
@@ -64,8 +65,8 @@ public:
     static constexpr float FocusLift = 0.3f;
 
     static constexpr std::array<float, 4> Speeds{0.25f, 0.35f, 0.5f, 1.0f};
-    static constexpr std::array<const char*, 4> AngleNames{"КРУПНО СБОКУ", "СПЕРЕДИ", "СВЕРХУ",
-                                                           "СНИЗУ"};
+    static constexpr std::array<Tx, 4> AngleNames{Tx::AngleSide, Tx::AngleFront, Tx::AngleTop,
+                                                  Tx::AngleBelow};
 
     /// The figure to record this frame, or null (not playing a track, no athlete). Unset:
     /// nothing is recorded. The run flow fills it.

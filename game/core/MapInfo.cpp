@@ -1,5 +1,9 @@
 #include "game/core/MapInfo.h"
 
+#include <optional>
+
+#include "game/core/Texts.h"
+
 namespace tw {
 
 int MapInfo::StarsFor(int score) const {
@@ -10,10 +14,9 @@ int MapInfo::StarsFor(int score) const {
 
 namespace {
 
-struct Texts {
-    const char* name;
-    const char* desc;
-    const char* hint;
+struct TextKeys {
+    Tx name, desc;
+    std::optional<Tx> hint;
 };
 
 struct Colours {
@@ -38,28 +41,18 @@ struct Light {
 constexpr Color NoGrade{1, 1, 1, 0};
 
 // clang-format off
-const Texts TextTable[11] = {
-    {"Задний двор", "Три батута за домом. Учимся крутить сальто.",
-     "ГРУППИРОВКА — прыжок вперёд и сальто вперёд.\nПеред батутом жми ПРЯМОЕ ТЕЛО — выпрямишься и взлетишь выше!"},
-    {"Спортзал", "Батуты и турники. Хватайся и крути «солнышко».",
-     "Держи ХВАТ у турника — схватишься.\nГРУППИРОВКА / ПРОГИБ раскачивают. Отпусти ХВАТ — полетишь!"},
-    {"Пляж", "Песок, пирсы и море. В воду не падать!",
-     "Батуты на буях качаются на волнах.\nУпадёшь в воду — начнёшь с последней платформы."},
-    {"Крыши", "Ночной город. Между крышами — пропасть.",
-     "Держи ГРУППИРОВКУ, чтобы долететь до следующей крыши.\nНо успей выпрямиться и встать на ноги!"},
-    {"Зима", "Скользкие ледяные платформы и снегопад.",
-     "На льду скользко! Приземляйся без разгона —\nв воздухе гаси скорость ПРОГИБОМ."},
-    {"Стройка", "Батуты на кранах ездят. Земля — нельзя!",
-     "Батуты двигаются — лови момент.\nКоснёшься земли — начнёшь с последней платформы."},
-    {"Заброшенный цирк", "Качающиеся трапеции высоко над сеткой.",
-     "Трапеции качаются: хватайся ХВАТОМ в нижней точке.\nСетка внизу спасает, но комбо сгорает."},
-    {"Небесный сад", "Острова в облаках и супер-батуты.",
-     "Фиолетовые супер-батуты подбрасывают до неба.\nВнизу только облака — не промахнись!"},
-    {"Космос", "Низкая гравитация: прыжки до звёзд.",
-     "Гравитация слабая — полёт долгий.\nУспевай крутить двойные и тройные!"},
-    {"Свободный режим", "Большая площадка без финиша. Просто крути трюки!",
-     "Здесь нет финиша — тренируй трюки.\nСправа вверху: замедление и лунная гравитация."},
-    {"Обучение", "Короткий урок: прыжок, сальто, винт, звёздочка.", ""},
+const TextKeys TextTable[11] = {
+    {Tx::Map0, Tx::Map0Desc, Tx::Map0Hint},
+    {Tx::Map1, Tx::Map1Desc, Tx::Map1Hint},
+    {Tx::Map2, Tx::Map2Desc, Tx::Map2Hint},
+    {Tx::Map3, Tx::Map3Desc, Tx::Map3Hint},
+    {Tx::Map4, Tx::Map4Desc, Tx::Map4Hint},
+    {Tx::Map5, Tx::Map5Desc, Tx::Map5Hint},
+    {Tx::Map6, Tx::Map6Desc, Tx::Map6Hint},
+    {Tx::Map7, Tx::Map7Desc, Tx::Map7Hint},
+    {Tx::Map8, Tx::Map8Desc, Tx::Map8Hint},
+    {Tx::Map9, Tx::Map9Desc, Tx::Map9Hint},
+    {Tx::Map10, Tx::Map10Desc, std::nullopt},
 };
 
 const Colours ColourTable[11] = {
@@ -97,12 +90,9 @@ std::array<MapInfo, 11> Build() {
     std::array<MapInfo, 11> all;
     for (size_t i = 0; i < all.size(); ++i) {
         MapInfo& m = all[i];
-        const Texts& t = TextTable[i];
         const Colours& c = ColourTable[i];
         const Light& l = LightTable[i];
-        m.Name = t.name;
-        m.Desc = t.desc;
-        m.Hint = t.hint;
+        MapInfo::SetBuiltInTexts(m, static_cast<int>(i));
         m.Sky = ParseHex(c.sky);
         m.Horizon = ParseHex(c.horizon);
         m.Ambient = ParseHex(c.ambient);
@@ -126,6 +116,14 @@ std::array<MapInfo, 11> Build() {
 }
 
 }  // namespace
+
+void MapInfo::SetBuiltInTexts(MapInfo& m, int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(TextTable))) return;
+    const TextKeys& t = TextTable[index];
+    m.Name = Texts::Get(t.name);
+    m.Desc = Texts::Get(t.desc);
+    m.Hint = t.hint ? Texts::Get(*t.hint) : std::string();
+}
 
 std::array<MapInfo, 11>& MapInfo::All() {
     static std::array<MapInfo, 11> all = Build();

@@ -46,6 +46,9 @@ struct MapInfo {
     /// 3 from Star3 up, else 1 below Star2, else 2: a finished track earns at least one star.
     int StarsFor(int score) const;
 
+    /// The built-in name, description and hint of track index in the language shown now.
+    static void SetBuiltInTexts(MapInfo& m, int index);
+
     /// The catalogue, built in index order on first use and never replaced; the remote
     /// configuration edits records in place.
     static std::array<MapInfo, 11>& All();

@@ -218,9 +218,6 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
     for (size_t i = 0; i < all.size(); ++i) {
         MapInfo& m = all[i];
         const MapInfoSnapshot& d = defaults[i];
-        m.Name = d.Name;
-        m.Desc = d.Desc;
-        m.Hint = d.Hint;
         m.Sky = d.Sky;
         m.Horizon = d.Horizon;
         m.Accent = d.Accent;
@@ -232,9 +229,6 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
     for (const MapOverride& o : current.maps) {
         if (o.index < 0 || o.index >= static_cast<int>(all.size())) continue;
         MapInfo& m = all[static_cast<size_t>(o.index)];
-        if (!o.name.empty()) m.Name = o.name;
-        if (!o.desc.empty()) m.Desc = o.desc;
-        if (!o.hint.empty()) m.Hint = LineBreaks(o.hint);
         SetColor(o.sky, m.Sky);
         SetColor(o.horizon, m.Horizon);
         SetColor(o.accent, m.Accent);
@@ -244,10 +238,25 @@ bool RemoteConfig::Apply(Prepared doc, bool fromNetwork) {
         if (o.gravityScale > 0) m.GravityScale = o.gravityScale;
     }
 
+    ApplyTexts();
+
     Log("применён v" + std::to_string(current.configVersion) + " (" +
         (fromNetwork ? "сервер" : "кеш") + ")");
     Applied.Invoke();
     return true;
+}
+
+void RemoteConfig::ApplyTexts() {
+    auto& all = MapInfo::All();
+    for (size_t i = 0; i < all.size(); ++i) MapInfo::SetBuiltInTexts(all[i], static_cast<int>(i));
+    // The document's texts are its own language: shown as sent, whatever the game's.
+    for (const MapOverride& o : current.maps) {
+        if (o.index < 0 || o.index >= static_cast<int>(all.size())) continue;
+        MapInfo& m = all[static_cast<size_t>(o.index)];
+        if (!o.name.empty()) m.Name = o.name;
+        if (!o.desc.empty()) m.Desc = o.desc;
+        if (!o.hint.empty()) m.Hint = LineBreaks(o.hint);
+    }
 }
 
 void RemoteConfig::ApplyCache() {

@@ -81,6 +81,9 @@ public:
     /// the document's overrides laid over them, the application is logged and Applied raised.
     static bool Apply(std::string_view json, bool fromNetwork);
     static bool Apply(Prepared doc, bool fromNetwork);
+    /// The tracks' names, descriptions and hints again: the built-in ones in the language shown
+    /// now, with the current document's over them (after a change of language).
+    static void ApplyTexts();
     /// At start-up: applies the cached document if there is one. A cache that is not a valid
     /// document (not JSON, nothing to map, a number out of range) is deleted with a warning and
     /// nothing of it applies; a read failure is a warning.

@@ -20,21 +20,21 @@ std::string ClaimedKey(const Mission& m) {
 
 const std::vector<Mission>& Missions::All() {
     static const std::vector<Mission> all = {
-        {"flip1", "Первое сальто", "Сделай любое сальто", 1, 1},
-        {"back1", "Назад!", "Сделай сальто назад (ПРОГИБ)", 1, 1},
-        {"star", "Звёздочка", "Держи ХВАТ в воздухе вдали от турника", 1, 1},
-        {"double", "Двойное сальто", "Сделай двойное сальто", 1, 2},
-        {"twist", "Винт", "Сделай сальто с полным винтом", 1, 2},
-        {"full", "Фулл", "Сальто назад с полным винтом", 1, 2},
-        {"layout", "Прогнувшись", "Сальто в прямом теле (ПРЯМОЕ ТЕЛО)", 1, 2},
-        {"pike", "Согнувшись", "Сальто согнувшись (ГРУППИРОВКА + ПРЯМОЕ)", 1, 2},
-        {"combo5", "Комбо x5", "Набери множитель x5", 1, 2},
-        {"sun3", "Три солнышка", "3 оборота на турнике подряд", 1, 3},
-        {"triple", "Тройное сальто", "Сделай тройное сальто", 1, 3},
-        {"clean20", "Мастер приземления", "Приземлись чисто 20 раз", 20, 2},
-        {"nofall", "Без падений", "Пройди любую трассу без падений", 1, 3},
-        {"score3k", "3000 очков", "Набери 3000 очков на одной трассе", 1, 3},
-        {"all9", "Чемпион двора", "Пройди все 9 трасс", 9, 5},
+        {"flip1", Tx::MissionFlip1, Tx::MissionFlip1Desc, 1, 1},
+        {"back1", Tx::MissionBack1, Tx::MissionBack1Desc, 1, 1},
+        {"star", Tx::MissionStar, Tx::MissionStarDesc, 1, 1},
+        {"double", Tx::MissionDouble, Tx::MissionDoubleDesc, 1, 2},
+        {"twist", Tx::MissionTwist, Tx::MissionTwistDesc, 1, 2},
+        {"full", Tx::MissionFull, Tx::MissionFullDesc, 1, 2},
+        {"layout", Tx::MissionLayout, Tx::MissionLayoutDesc, 1, 2},
+        {"pike", Tx::MissionPike, Tx::MissionPikeDesc, 1, 2},
+        {"combo5", Tx::MissionCombo5, Tx::MissionCombo5Desc, 1, 2},
+        {"sun3", Tx::MissionSun3, Tx::MissionSun3Desc, 1, 3},
+        {"triple", Tx::MissionTriple, Tx::MissionTripleDesc, 1, 3},
+        {"clean20", Tx::MissionClean20, Tx::MissionClean20Desc, 20, 2},
+        {"nofall", Tx::MissionNoFall, Tx::MissionNoFallDesc, 1, 3},
+        {"score3k", Tx::MissionScore3k, Tx::MissionScore3kDesc, 1, 3},
+        {"all9", Tx::MissionAll9, Tx::MissionAll9Desc, 9, 5},
     };
     return all;
 }

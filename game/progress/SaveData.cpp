@@ -18,6 +18,7 @@ constexpr const char* ShadowsKey = "tw_shadows";
 constexpr const char* PostEffectsKey = "tw_postfx";
 constexpr const char* BrightnessKey = "tw_bright";
 constexpr const char* QualityKey = "tw_quality";
+constexpr const char* LanguageKey = "tw_lang";
 constexpr const char* GravityKey = "tw_grav";
 constexpr const char* SlowKey = "tw_slow";
 constexpr const char* TutorialKey = "tw_tutorial";
@@ -110,6 +111,16 @@ int SaveData::QualityIndex() {
 }
 void SaveData::SetQualityIndex(int i) {
     SetFlushed(QualityKey, i);
+}
+Lang SaveData::Language() {
+    return static_cast<Lang>(GetIndex(LanguageKey, static_cast<int>(Lang::Ru), LangCount));
+}
+void SaveData::SetLanguage(Lang lang) {
+    SetFlushed(LanguageKey, static_cast<int>(lang));
+}
+void SaveData::ChooseFirstLanguage(const std::vector<std::string>& preferred) {
+    if (Prefs::HasKey(LanguageKey)) return;
+    SetLanguage(Texts::FromPreferred(preferred));
 }
 int SaveData::GravityIndex() {
     return GetIndex(GravityKey, 0, GravityLevelCount);

@@ -3,9 +3,12 @@
 // the preferences store (nothing cached here: the store is the one source of truth).
 // Booleans are stored as 1/0 and read true only for exactly 1; indices are clamped on read
 // so a damaged or hand-edited store can never index outside a table.
+#include "game/core/Texts.h"
 #include "game/progress/SkinSlot.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace tw {
 
@@ -45,6 +48,12 @@ public:
     static float Brightness() { return BrightnessLevels[BrightnessIndex()]; }
     static int QualityIndex();
     static void SetQualityIndex(int i);
+    /// The language the game is shown in; Russian unless chosen.
+    static Lang Language();
+    static void SetLanguage(Lang lang);
+    /// At the first start only (no language saved yet): keeps the language the user's
+    /// preferred languages ask for (Texts::FromPreferred). Later starts keep the saved one.
+    static void ChooseFirstLanguage(const std::vector<std::string>& preferred);
     static int GravityIndex();
     static void SetGravityIndex(int i);
     static int SlowIndex();

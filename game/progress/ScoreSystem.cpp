@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/core/Texts.h"
+
 namespace tw {
 
 void ScoreSystem::Reset() {
@@ -38,7 +40,7 @@ void ScoreSystem::AwardSwing(int streak) {
     int points = combo * 150;
     pending += points;
     if (Heard()) {
-        std::string name = "СОЛНЫШКО";
+        std::string name = Texts::Get(Tx::GiantSwing);
         if (streak >= 2) name += " x" + std::to_string(streak);
         Popup(name + "!\n+" + std::to_string(points), Blue);
     }
@@ -46,7 +48,7 @@ void ScoreSystem::AwardSwing(int streak) {
 }
 
 void ScoreSystem::Sloppy(const std::string& why) {
-    if (Heard()) Popup(combo > 1 ? why + "\nкомбо сброшено" : why, Orange);
+    if (Heard()) Popup(combo > 1 ? why + "\n" + Texts::Get(Tx::ComboLost) : why, Orange);
     combo = 1;
     Changed();
 }
@@ -55,7 +57,7 @@ void ScoreSystem::Bank() {
     if (pending <= 0) return;
     int amount = pending + LandBonus;
     total += amount;
-    if (Heard()) Popup("ЧИСТО!\n+" + std::to_string(amount), Green);
+    if (Heard()) Popup(Texts::Format(Tx::Clean, {std::to_string(amount)}), Green);
     pending = 0;
     combo = 1;
     Changed();
@@ -70,7 +72,7 @@ void ScoreSystem::Lose(const std::string& reason) {
 
 void ScoreSystem::Finish() {
     total += FinishBonus;
-    if (Heard()) Popup("ФИНИШ!\n+" + std::to_string(FinishBonus), Green);
+    if (Heard()) Popup(Texts::Format(Tx::Finish, {std::to_string(FinishBonus)}), Green);
     Changed();
 }
 

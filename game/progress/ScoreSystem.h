@@ -32,6 +32,7 @@ public:
     int Pending() const { return pending; }
     int Combo() const { return combo; }
     int MaxCombo() const { return maxCombo; }
+    /// The best trick's name, as it was shown; empty before any.
     const std::string& BestTrick() const { return bestTrick; }
     int BestTrickPoints() const { return bestTrickPoints; }
 

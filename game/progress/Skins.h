@@ -26,6 +26,7 @@ public:
     static const std::vector<SkinItem>& Of(SkinSlot slot);
     /// The slot's title on the skins screen.
     static const std::string& SlotName(SkinSlot slot);
+    static Tx SlotKey(SkinSlot slot);
     static bool IsUnlocked(const SkinItem& item);
     /// The saved choice of the slot (clamped to the table) if the star total reaches it,
     /// otherwise the table's first, free item.

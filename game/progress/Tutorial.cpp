@@ -2,34 +2,28 @@
 
 #include "engine/platform/Time.h"
 #include "game/core/MapInfo.h"
+#include "game/core/Texts.h"
 #include "game/progress/ScoreSystem.h"
 
 namespace tw {
 
 const std::vector<Tutorial::Step>& Tutorial::Steps() {
-    static const std::vector<Step> steps{
-        {"Нажми <color=#B0FC0D>ГРУППИРОВКУ ►</color> — прыжок вперёд на батут", Ctl::Tuck,
-         Goal::Bounce},
-        {"Батут подбрасывает сам. Перед касанием нажми и\n<color=#B0FC0D>ДЕРЖИ ПРЯМОЕ "
-         "ТЕЛО</color> — взлетишь выше!",
-         Ctl::Straight, Goal::BoostBounce},
-        {"В полёте <color=#B0FC0D>ДЕРЖИ ГРУППИРОВКУ</color> — закрутишь сальто "
-         "вперёд.\n<color=#B0FC0D>ОТПУСТИ</color>, когда снова будешь головой вверх",
-         Ctl::Tuck, Goal::FlipForward},
-        {"Теперь <color=#B0FC0D>ДЕРЖИ ◄ ПРОГИБ</color> — сальто назад.\nОтпусти вовремя и "
-         "приземлись на ноги",
-         Ctl::Arch, Goal::FlipBack},
-        {"В полёте <color=#B0FC0D>ДЕРЖИ ВИНТ</color> — повернёшься вокруг себя.\nМожно "
-         "вместе с сальто!",
-         Ctl::Twist, Goal::Twist},
-        {"<color=#B0FC0D>ДЕРЖИ ХВАТ</color> в воздухе — «звёздочка».\nУ турника этой же "
-         "кнопкой хватаются",
-         Ctl::Grab, Goal::Star},
-        {"Последнее! Батут сам забросит тебя на платформу с флагом.\nПеред приземлением жми "
-         "<color=#B0FC0D>ПРЯМОЕ ТЕЛО</color> и встань на ноги",
-         Ctl::Straight, Goal::Finish},
-    };
-    return steps;
+    // One table per language, each made on first use: a step's text is the language shown.
+    static std::vector<Step> steps[LangCount];
+    std::vector<Step>& shown = steps[static_cast<int>(Texts::Current())];
+    if (shown.empty()) {
+        const Step lessons[StepCount] = {
+            {Texts::Get(Tx::Lesson1), Ctl::Tuck, Goal::Bounce},
+            {Texts::Get(Tx::Lesson2), Ctl::Straight, Goal::BoostBounce},
+            {Texts::Get(Tx::Lesson3), Ctl::Tuck, Goal::FlipForward},
+            {Texts::Get(Tx::Lesson4), Ctl::Arch, Goal::FlipBack},
+            {Texts::Get(Tx::Lesson5), Ctl::Twist, Goal::Twist},
+            {Texts::Get(Tx::Lesson6), Ctl::Grab, Goal::Star},
+            {Texts::Get(Tx::Lesson7), Ctl::Straight, Goal::Finish},
+        };
+        shown.assign(std::begin(lessons), std::end(lessons));
+    }
+    return shown;
 }
 
 void Tutorial::Init(ScoreSystem* s, Event<bool>& bounced, Event<const TrickResult&>& trickDone) {
@@ -74,7 +68,7 @@ void Tutorial::Next() {
 
 void Tutorial::Complete() {
     if (advanceAt > 0) return;
-    if (score) score->Popup.Invoke(Praise, ScoreSystem::Green);
+    if (score) score->Popup.Invoke(Texts::Get(Tx::Praise), ScoreSystem::Green);
     StepDone.Invoke(step);
     advanceAt = Time::RealTime + AdvanceDelay;
 }
@@ -96,7 +90,7 @@ void Tutorial::OnTrick(const TrickResult& t) {
 
 std::string Tutorial::CurrentText() const {
     if (!active || step < 0 || step >= StepCount) return {};
-    if (advanceAt >= 0) return std::string("<color=#B0FC0D>") + Praise + "</color>";
+    if (advanceAt >= 0) return "<color=#B0FC0D>" + Texts::Get(Tx::Praise) + "</color>";
     return Steps()[step].Text;
 }
 

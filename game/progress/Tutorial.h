@@ -40,6 +40,7 @@ public:
         Tutorial::Goal Goal = Tutorial::Goal::Bounce;
     };
 
+    /// The lessons, their texts in the language shown.
     static const std::vector<Step>& Steps();
     static constexpr int StepCount = 7;
     /// Real time between a goal met and the next lesson.
@@ -48,8 +49,6 @@ public:
     static constexpr float FinishRise = 0.6f;
     /// Pitch of the ding for lesson `index`.
     static float DingPitch(int index) { return 1.1f + 0.06f * static_cast<float>(index); }
-    /// The praise after each goal.
-    static constexpr const char* Praise = "ОТЛИЧНО!";
 
     /// A lesson appears: index, total, text, the control to highlight.
     Event<int, int, const std::string&, std::optional<Ctl>> StepShown;

@@ -5,6 +5,7 @@
 #include "engine/Loop.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppFocus.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -15,6 +16,7 @@
 #include "game/athlete/PlayerController.h"
 #include "game/camera/CameraFollow.h"
 #include "game/core/MapInfo.h"
+#include "game/core/Texts.h"
 #include "game/fx/PostFx.h"
 #include "game/fx/Sfx.h"
 #include "game/net/RemoteConfig.h"
@@ -46,6 +48,10 @@ void GameManager::Awake() {
         w->DefaultMaxAngularSpeed = 40.0f;
     }
 
+    // Before anything with a text is made.
+    Texts::Set(SaveData::Language());
+    PageLanguage(Texts::Code(Texts::Current()));
+
     GravityMul = 1.0f;
     ApplyTime();
     if (Loop* loop = Loop::Current()) {
@@ -59,6 +65,7 @@ void GameManager::Awake() {
     GetObject()->Add<Sfx>();
     remote = GetObject()->Add<RemoteConfig>();
     remoteToken = RemoteConfig::Applied.Add([this] { OnRemoteConfig(); });
+    RemoteConfig::ApplyTexts();  // the catalogue may be older than this language
 
     WireBlobShadow(GetObject()->Add<BlobShadow>());
     CreateInterface();
@@ -194,6 +201,14 @@ void GameManager::ApplyTheme(const MapInfo& info) {
         RenderSettings::Sun = sun;
     }
     if (postFx) postFx->Apply(info);
+}
+
+void GameManager::SetLanguage(Lang lang) {
+    SaveData::SetLanguage(lang);
+    Texts::Set(lang);
+    PageLanguage(Texts::Code(lang));
+    RemoteConfig::ApplyTexts();
+    if (ui) ui->Relabel();
 }
 
 void GameManager::OnRemoteConfig() {

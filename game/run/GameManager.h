@@ -17,6 +17,7 @@
 #include "game/core/Gravity.h"
 #include "game/core/InputState.h"
 #include "game/core/RunRecord.h"
+#include "game/core/Texts.h"
 #include "game/progress/ScoreSystem.h"
 #include "game/run/VisualFigure.h"
 #include "game/ui/RunActions.h"
@@ -52,10 +53,11 @@ public:
     static constexpr float BaseFixedDt = 0.016666668f;
 
     static constexpr std::array<float, 6> GravityLevels{1.0f, 0.7f, 0.5f, 0.35f, 0.2f, 1.5f};
-    static constexpr std::array<const char*, 6> GravityNames{"100%",     "70%", "50%",
-                                                             "ЛУНА 35%", "20%", "ТЯЖЁЛАЯ 150%"};
+    static constexpr std::array<Tx, 6> GravityNames{Tx::Gravity100, Tx::Gravity70,
+                                                    Tx::Gravity50,  Tx::GravityMoon,
+                                                    Tx::Gravity20,  Tx::GravityHeavy};
     static constexpr std::array<float, 4> SlowLevels{1.0f, 0.75f, 0.5f, 0.3f};
-    static constexpr std::array<const char*, 4> SlowNames{"ВЫКЛ", "x0.75", "x0.5", "x0.3"};
+    static constexpr std::array<Tx, 4> SlowNames{Tx::Slow100, Tx::Slow75, Tx::Slow50, Tx::Slow30};
 
     GameState State = GameState::Menu;
     /// The built track or menu demo track; null when none.
@@ -107,6 +109,7 @@ public:
     void CycleSlow();
     void CycleGravity();
     void ApplySkin();
+    void SetLanguage(Lang lang) override;
     void SlowMo(float scale, float duration);
 
     // Reports from the athlete; calls about any athlete other than Player are ignored.

@@ -14,6 +14,7 @@
 #include "game/camera/CameraFollow.h"
 #include "game/core/GameInput.h"
 #include "game/core/MapInfo.h"
+#include "game/core/Texts.h"
 #include "game/fx/Fx.h"
 #include "game/fx/Sfx.h"
 #include "game/progress/SaveData.h"
@@ -131,7 +132,7 @@ void GameManager::OnPlayerCrashed(PlayerController* p) {
 
 void GameManager::OnNet(PlayerController* p) {
     if (!p || p != Player || p->IsDemo || respawnTimer > 0 || finished) return;
-    Score.Lose("СЕТКА!");
+    Score.Lose(Texts::Get(Tx::Net));
     respawnTimer = 1.2f;
     // The bounce off the net may still carry it into a wall or onto a platform: none of that
     // may count before the respawn.
@@ -175,7 +176,7 @@ void GameManager::OnFinish(PlayerController* p) {
 
 void GameManager::ResetPlayer(PlayerController* p) {
     if (!p || p != Player || p->IsDemo || finished || State != GameState::Playing) return;
-    if (Score.Pending() > 0) Score.Lose("СБРОС");
+    if (Score.Pending() > 0) Score.Lose(Texts::Get(Tx::Reset));
     respawnTimer = -1.0f;
     slowTimer = 0.0f;
     slowScale = BaseSlow();
@@ -196,7 +197,7 @@ void GameManager::ApplySkin() {
 
 void GameManager::CheckFallen() {
     if (!Player || !CurrentLevel || Player->State() == PlayerState::Crashed) return;
-    if (Player->Com().y < CurrentLevel->KillY) Player->Crash("УПАЛ!");
+    if (Player->Com().y < CurrentLevel->KillY) Player->Crash(Texts::Get(Tx::Fell));
 }
 
 void GameManager::WireBlobShadow(BlobShadow* blob) {

@@ -23,22 +23,6 @@
 
 namespace tw {
 
-namespace {
-
-// Shown texts, kept together.
-constexpr const char* TextGhost = "Призрак";
-constexpr const char* TextAhead = "ты впереди на ";
-constexpr const char* TextBehind = "ты позади на ";
-constexpr const char* TextLevel = "вровень";
-constexpr const char* TextVerified = "ПРОВЕРЕНО";
-constexpr const char* TextUnverified = "НЕ ПРОВЕРЕНО";
-constexpr const char* TextOtherVersion = "другая версия игры, сейчас набирает ";
-constexpr const char* TextSharedSaved = "ЗАЕЗД СОХРАНЁН: ";
-constexpr const char* TextSharedLink = "ССЫЛКА НА ЗАЕЗД СКОПИРОВАНА";
-constexpr const char* TextShareFailed = "НЕ УДАЛОСЬ СОХРАНИТЬ ЗАЕЗД";
-
-}  // namespace
-
 const RunRecord* GameManager::Ghost() const {
     if (!InGame() || !SaveData::Ghost()) return nullptr;
     if (ghostOpened && opened.Track == MapIndex) return &opened;
@@ -61,11 +45,11 @@ std::string GameManager::GhostNote() const {
     if (!ghostOpened) return {};
     switch (openedMark) {
         case GhostMark::Verified:
-            return TextVerified;
+            return Texts::Get(Tx::GhostVerified);
         case GhostMark::Unverified:
-            return TextUnverified;
+            return Texts::Get(Tx::GhostUnverified);
         case GhostMark::OtherVersion:
-            return TextOtherVersion + std::to_string(opened.Score);
+            return Texts::Get(Tx::GhostOtherVersion) + std::to_string(opened.Score);
         case GhostMark::Own:
             break;
     }
@@ -75,15 +59,15 @@ std::string GameManager::GhostNote() const {
 std::string GameManager::GhostResult() const {
     if (State != GameState::Results || !finalLead) return {};
     const int lead = *finalLead;
-    std::string s = TextGhost;
+    std::string s = Texts::Get(Tx::Ghost);
     if (ghostOpened && opened.Track == MapIndex) s += " (" + GhostNote() + ")";
     s += ": " + std::to_string(Score.Total() - lead) + " — ";
     if (lead > 0)
-        s += TextAhead + std::to_string(lead);
+        s += Texts::Get(Tx::GhostAhead) + std::to_string(lead);
     else if (lead < 0)
-        s += TextBehind + std::to_string(-lead);
+        s += Texts::Get(Tx::GhostBehind) + std::to_string(-lead);
     else
-        s += TextLevel;
+        s += Texts::Get(Tx::GhostLevel);
     return s;
 }
 
@@ -154,8 +138,7 @@ void GameManager::RaceOpened(RunRecord run, GhostMark mark) {
     openedMark = mark;
     ghostOpened = true;
     StartMap(opened.Track);
-    if (ui && State == GameState::Playing)
-        ui->ShowHint(std::string(TextGhost) + ": " + GhostNote());
+    if (ui && State == GameState::Playing) ui->ShowHint(Texts::Get(Tx::Ghost) + ": " + GhostNote());
 }
 
 bool GameManager::ShareRun(std::string& path, std::string* error) {
@@ -184,11 +167,11 @@ void GameManager::ShareRunNow() {
     const bool ok = ShareRun(path);
     if (!ui) return;
     if (!ok)
-        ui->Notice(TextShareFailed);
+        ui->Notice(Texts::Get(Tx::RunShareFailed));
     else if (ShareHook)
-        ui->Notice(TextSharedLink);
+        ui->Notice(Texts::Get(Tx::RunLinkCopied));
     else
-        ui->Notice(TextSharedSaved + std::filesystem::path(path).filename().string());
+        ui->Notice(Texts::Get(Tx::RunSaved) + std::filesystem::path(path).filename().string());
 }
 
 }  // namespace tw

@@ -132,7 +132,9 @@ bool GameManager::HasReplay() const {
 std::string GameManager::ReplayAngleName() const {
     if (!ReplayCtl) return {};
     const int a = ReplayCtl->Angle;
-    return a >= 0 && a < static_cast<int>(Replay::AngleNames.size()) ? Replay::AngleNames[a] : "";
+    return a >= 0 && a < static_cast<int>(Replay::AngleNames.size())
+               ? Texts::Get(Replay::AngleNames[a])
+               : "";
 }
 
 float GameManager::ReplaySpeed() const {
@@ -156,7 +158,7 @@ namespace {
 std::string SavingText(float progress) {
     // 100% is the file written, told by the notice that follows.
     const int percent = std::min(99, static_cast<int>(progress * 100.0f));
-    return "СОХРАНЕНИЕ… " + std::to_string(percent) + "%";
+    return Texts::Format(Tx::Saving, {std::to_string(percent)});
 }
 
 }  // namespace
@@ -169,7 +171,7 @@ void GameManager::SaveReplayGif() {
     auto failed = [](GameManager& gm, const std::string& reason) {
         std::fprintf(stderr, "replay not saved: %s\n", reason.c_str());
         gm.savingNotice = false;
-        if (gm.ui) gm.ui->UpdateNotice("НЕ УДАЛОСЬ СОХРАНИТЬ ПОВТОР");
+        if (gm.ui) gm.ui->UpdateNotice(Texts::Get(Tx::SaveFailed));
     };
     auto done = [gm = Ref<GameManager>(this), failed](const GifWriter::Result& r) {
         if (!gm) return;
@@ -179,7 +181,8 @@ void GameManager::SaveReplayGif() {
         else if (gm->ui)
             // The name alone: the folder is the game's own and too long for a phone's box.
             // The progress shown goes over into it without fading out first.
-            gm->ui->UpdateNotice("СОХРАНЕНО: " + std::filesystem::path(r.Path).filename().string());
+            gm->ui->UpdateNotice(
+                Texts::Format(Tx::SavedAs, {std::filesystem::path(r.Path).filename().string()}));
     };
     std::string error;
     if (!SaveReplay(done, &error)) {

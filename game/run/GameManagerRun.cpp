@@ -21,10 +21,10 @@
 namespace tw {
 
 std::string GameManager::GravityLabel() const {
-    return GravityNames[SaveData::GravityIndex()];
+    return Texts::Get(GravityNames[SaveData::GravityIndex()]);
 }
 std::string GameManager::SlowLabel() const {
-    return SlowNames[SaveData::SlowIndex()];
+    return Texts::Get(SlowNames[SaveData::SlowIndex()]);
 }
 float GameManager::BaseSlow() const {
     return SlowLevels[SaveData::SlowIndex()];

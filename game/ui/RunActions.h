@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/UIVertex.h"
+#include "game/core/Texts.h"
 
 namespace tw {
 
@@ -32,6 +33,8 @@ public:
     virtual void CycleGravity() = 0;
     virtual void ApplySkin() = 0;
     virtual void ApplyShadows() = 0;
+    /// Shows the game in lang from now on, every screen at once, and keeps the choice.
+    virtual void SetLanguage(Lang) {}
 
     virtual std::string SlowLabel() const = 0;
     virtual std::string GravityLabel() const = 0;

@@ -12,7 +12,9 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/core/MapInfo.h"
 #include "game/progress/Mission.h"
+#include "game/progress/Tutorial.h"
 #include "game/ui/HoldButton.h"
 #include "game/ui/PanelIn.h"
 #include "game/ui/PopupFx.h"
@@ -107,6 +109,53 @@ RectTransform* UIManager::Btn(const Component* parent, const std::string& label,
     return b->GetObject()->Get<RectTransform>();
 }
 
+RectTransform* UIManager::Btn(const Component* parent, Tx label, Color bg, Color fg, float size,
+                              std::function<void()> action) {
+    RectTransform* b = Btn(parent, Texts::Get(label, Lang::Ru), bg, fg, size, std::move(action));
+    Say(b->GetObject()->GetInChildren<Text>(), label);
+    return b;
+}
+
+Text* UIManager::Say(Text* t, std::function<std::string()> text) {
+    if (!t) return t;
+    t->SetText(text());
+    // Rebuilt lists (the skin tabs) leave their labels behind.
+    std::erase_if(said, [](const auto& s) { return !s.first; });
+    said.emplace_back(Ref<Text>(t), std::move(text));
+    return t;
+}
+
+Text* UIManager::Say(Text* t, Tx key) {
+    return Say(t, [key] { return Texts::Get(key); });
+}
+
+void UIManager::Relabel() {
+    std::erase_if(said, [](const auto& s) { return !s.first; });
+    for (auto& [t, text] : said) t->SetText(text());
+    // The menu's small row finds its shared size again for the new labels.
+    menuRowFor = Vec3(0.0f);
+    RefreshMenu();
+    RefreshToggles();
+    if (gm) RefreshScore(gm->RunScore());
+    if (mapSelect->GetObject()->ActiveSelf()) RebuildCards();
+    if (skins->GetObject()->ActiveSelf()) RebuildSkins();
+    if (tasks->GetObject()->ActiveSelf()) RebuildTasks();
+    if (results->GetObject()->ActiveSelf()) ResultsTexts();
+    if (replayScreen->GetObject()->ActiveSelf()) RefreshReplay();
+    if (hud->GetObject()->ActiveSelf() && hudInfo) {
+        mapNameText->SetText(UIFactory::Capped(hudInfo->Name, UIFactory::NameMaxCharacters));
+        hintText->SetText(UIFactory::Capped(hudInfo->Hint, UIFactory::RemoteTextMaxCharacters));
+    }
+    if (tutorialBox->GetObject()->ActiveSelf() && tutorialIndex >= 0) {
+        const auto& steps = Tutorial::Steps();
+        if (tutorialPraised)
+            TutorialDone(tutorialIndex);
+        else if (tutorialIndex < static_cast<int>(steps.size()))
+            ShowTutorialStep(tutorialIndex, tutorialTotal, steps[tutorialIndex].Text,
+                             steps[tutorialIndex].Highlight);
+    }
+}
+
 void UIManager::OneLine(Text* t, int minSize) {
     if (!t) return;
     t->SetHorizontalOverflow(Text::HorizontalOverflow::Overflow);
@@ -165,8 +214,8 @@ void UIManager::BuildToast() {
 }
 
 void UIManager::MissionToast(const Mission& m) {
-    ShowFloating(toast, "ЗАДАНИЕ ВЫПОЛНЕНО: " + m.Title + "  (+" + std::to_string(m.Reward) +
-                            " зв. в «Заданиях»)");
+    ShowFloating(toast,
+                 Texts::Format(Tx::TaskToast, {Texts::Get(m.Title), std::to_string(m.Reward)}));
 }
 
 const std::string& UIManager::ToastText() const {

@@ -14,6 +14,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/UIVertex.h"
 #include "game/core/Ctl.h"
+#include "game/core/Texts.h"
 #include "game/progress/SkinSlot.h"
 
 namespace tw {
@@ -73,6 +74,9 @@ public:
     /// Rewrites the notice (shown as by Notice if it is not) and holds it up: it fades out
     /// only a while after the last call. For news that runs on, such as a save's progress.
     void UpdateNotice(const std::string& text);
+    /// Every text again in the language shown now: the open screens at once, the others
+    /// before they open.
+    void Relabel();
     /// Back: closes help, tasks or settings, or leaves the skins screen; false when nothing
     /// was open.
     bool CloseOverlay();
@@ -105,6 +109,13 @@ private:
     Text* StarsPill(RectTransform* parent, Vec2 anchor, Vec2 pos);
     RectTransform* Btn(const Component* parent, const std::string& label, Color bg, Color fg,
                        float size, std::function<void()> action);
+    /// A button whose label follows the language; named after its Russian label, as every
+    /// button is, so that a button keeps its name in every language.
+    RectTransform* Btn(const Component* parent, Tx label, Color bg, Color fg, float size,
+                       std::function<void()> action);
+    /// t shows text() now and again after every change of language.
+    Text* Say(Text* t, std::function<std::string()> text);
+    Text* Say(Text* t, Tx key);
     void HideAll();
     /// Fits what a new safe-area size needs: the dialogs, the menu card and the replay's
     /// buttons.
@@ -121,8 +132,7 @@ private:
     void BuildMapSelect();
     void BuildCard(int i, bool open);
     void BuildHud();
-    void HoldControl(Ctl c, const std::string& label, const std::string& sub, Vec2 anchor, Vec2 pos,
-                     Vec2 size);
+    void HoldControl(Ctl c, Tx label, std::optional<Tx> sub, Vec2 anchor, Vec2 pos, Vec2 size);
     void SetHintAlpha(float a);
     void BuildPause();
     void BuildResults();
@@ -135,6 +145,8 @@ private:
     void BuildSettings();
     void AddSetting(RectTransform* panel, float y, std::function<std::string()> label,
                     std::function<void()> toggle);
+    void RebuildCards();
+    void ResultsTexts();
     void BuildHelp();
     void BuildToast();
     void BuildNotice();
@@ -161,6 +173,8 @@ private:
     static std::string PadHelp();
 
     RunActions* gm = nullptr;
+    /// The labels that follow the language, with what each shows.
+    std::vector<std::pair<Ref<Text>, std::function<std::string()>>> said;
     std::vector<std::pair<RectTransform*, Vec2>> fits;
     Vec2 fittedFor{0.0f};  // the safe area's size the dialogs were last fitted to
     RectTransform* root = nullptr;
@@ -179,6 +193,9 @@ private:
     RectTransform* cardsRoot = nullptr;
 
     // HUD
+    const MapInfo* hudInfo = nullptr;  // the track the HUD was shown for
+    int tutorialIndex = -1, tutorialTotal = 0;
+    bool tutorialPraised = false;
     Text *scoreText = nullptr, *pendingText = nullptr, *mapNameText = nullptr, *hintText = nullptr;
     Image* hintBg = nullptr;
     float hintTimer = 0;
@@ -214,6 +231,12 @@ private:
     std::array<Image*, 3> resStars{};
     std::array<StarPop*, 3> resStarPops{};
     Button* resNext = nullptr;
+    // What the results were shown with, for their texts in another language.
+    struct ResultsShown {
+        const MapInfo* info = nullptr;
+        int best = 0, crashes = 0;
+        std::string bestTrick;
+    } resShown;
     Text *replayAngle = nullptr, *replaySpeed = nullptr;
     RectTransform* replayFill = nullptr;
     std::array<RectTransform*, 4> replayButtons{};

@@ -40,16 +40,17 @@ float ControlWidth(float screenWidth) {
 
 struct HoldPlace {
     Ctl c;
-    const char *label, *sub;
+    Tx label;
+    std::optional<Tx> sub;
     Vec2 anchor, pos, size;
 };
-constexpr HoldPlace Holds[] = {
-    {Ctl::Arch, "◄ ПРОГИБ", "назад · сальто назад", {1, 0}, {-24, 588}, {340, 220}},
-    {Ctl::Tuck, "ГРУППИРОВКА ►", "вперёд · сальто вперёд", {1, 0}, {-24, 268}, {340, 300}},
-    {Ctl::Straight, "ПРЯМОЕ ТЕЛО", "стоп вращения · выше прыжок", {1, 0}, {-24, 24}, {340, 224}},
-    {Ctl::Twist, "ВИНТ", "поворот вокруг оси", {0, 0}, {24, 488}, {340, 240}},
-    {Ctl::Grab, "ХВАТ", "турник · звёздочка", {0, 0}, {24, 164}, {340, 304}},
-    {Ctl::Reset, "СБРОС", "", {0, 0}, {24, 24}, {220, 120}},
+const HoldPlace Holds[] = {
+    {Ctl::Arch, Tx::HoldArch, Tx::HoldArchSub, {1, 0}, {-24, 588}, {340, 220}},
+    {Ctl::Tuck, Tx::HoldTuck, Tx::HoldTuckSub, {1, 0}, {-24, 268}, {340, 300}},
+    {Ctl::Straight, Tx::HoldStraight, Tx::HoldStraightSub, {1, 0}, {-24, 24}, {340, 224}},
+    {Ctl::Twist, Tx::HoldTwist, Tx::HoldTwistSub, {0, 0}, {24, 488}, {340, 240}},
+    {Ctl::Grab, Tx::HoldGrab, Tx::HoldGrabSub, {0, 0}, {24, 164}, {340, 304}},
+    {Ctl::Reset, Tx::HoldReset, std::nullopt, {0, 0}, {24, 24}, {220, 120}},
 };
 
 }  // namespace
@@ -66,7 +67,8 @@ void UIManager::BuildHud() {
     pauseBtn = pause->GetObject()->Get<RectTransform>();
     UIFactory::Place(pauseBtn, Vec2(0, 1), Vec2(24, -20), Vec2(108, 108));
 
-    scoreText = UIFactory::Label(hud, "ОЧКИ: 0", 50, Ink, TextAnchor::UpperLeft, FontStyle::Bold);
+    scoreText = UIFactory::Label(hud, Texts::Format(Tx::Score, {"0"}), 50, Ink,
+                                 TextAnchor::UpperLeft, FontStyle::Bold);
     UIFactory::AddOutline(scoreText, Color(0, 0, 0, 0.55f), 3);
     UIFactory::Place(scoreText->Rect(), Vec2(0, 1), Vec2(150, -24), Vec2(700, 70));
     pendingText =
@@ -96,7 +98,7 @@ void UIManager::BuildHud() {
     moonText = moon->GetObject()->GetInChildren<Text>();
     OneLine(moonText, 18);
 
-    replayBtn = Btn(hud, "◄◄ ПОВТОР", Color(0.85f, 0.15f, 0.2f, 0.9f), Ink, 30,
+    replayBtn = Btn(hud, Tx::ReplayButton, Color(0.85f, 0.15f, 0.2f, 0.9f), Ink, 30,
                     [this] { gm->StartReplay(); });
     UIFactory::Place(replayBtn, Vec2(1, 1), Vec2(-380, -20), Vec2(250, 78));
     replayBtn->GetObject()->SetActive(false);
@@ -114,7 +116,7 @@ void UIManager::BuildHud() {
     // Below the header row and the skip button: the box grows to the text (FitTutorialBox).
     UIFactory::Stretch(tutorialText->Rect(), 24, TutorialPadBottom, 24, TutorialPadTop);
     RectTransform* skip =
-        Btn(tutorialBox->Rect(), "ПРОПУСТИТЬ", Btn3, Ink, 22, [this] { gm->SkipTutorial(); });
+        Btn(tutorialBox->Rect(), Tx::Skip, Btn3, Ink, 22, [this] { gm->SkipTutorial(); });
     UIFactory::Place(skip, Vec2(1, 1), Vec2(-14, -10), Vec2(200, 44));
     tutorialBox->GetObject()->SetActive(false);
 
@@ -289,24 +291,27 @@ void UIManager::StackPopups() {
                   [](const Ref<PopupFx>& p) { return !p || !p->GetObject()->ActiveSelf(); });
 }
 
-void UIManager::HoldControl(Ctl c, const std::string& label, const std::string& sub, Vec2 anchor,
-                            Vec2 pos, Vec2 size) {
-    Image* bg =
-        UIFactory::Img(label, hud, Color(0.05f, 0.06f, 0.08f, 0.35f), UIFactory::Rounded(), true);
+void UIManager::HoldControl(Ctl c, Tx label, std::optional<Tx> sub, Vec2 anchor, Vec2 pos,
+                            Vec2 size) {
+    // Named after the Russian label in every language.
+    Image* bg = UIFactory::Img(Texts::Get(label, Lang::Ru), hud, Color(0.05f, 0.06f, 0.08f, 0.35f),
+                               UIFactory::Rounded(), true);
     auto* hold = bg->GetObject()->Add<HoldButton>();
     hold->Bg = Ref<Image>(bg);
     hold->Control = c;
     holds[c] = hold;
     UIFactory::Place(bg->Rect(), anchor, pos, size);
-    Text* main = UIFactory::Label(bg, label, 36, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Text* main =
+        Say(UIFactory::Label(bg, "", 36, Ink, TextAnchor::MiddleCenter, FontStyle::Bold), label);
     UIFactory::AddOutline(main, Color(0, 0, 0, 0.4f), 2);
     OneLine(main, 22);
     hold->Label = Ref<Text>(main);
-    if (sub.empty()) {
+    if (!sub) {
         UIFactory::Stretch(main->Rect(), 8, 8, 8, 8);
     } else {
         UIFactory::Frac(main->Rect(), Vec2(0.04f, 0.38f), Vec2(0.96f, 0.85f));
-        Text* s = UIFactory::Label(bg, sub, 20, Color(1, 1, 1, 0.7f), TextAnchor::UpperCenter);
+        Text* s =
+            Say(UIFactory::Label(bg, "", 20, Color(1, 1, 1, 0.7f), TextAnchor::UpperCenter), *sub);
         UIFactory::Frac(s->Rect(), Vec2(0.05f, 0.08f), Vec2(0.95f, 0.38f));
         hold->Sub = Ref<Text>(s);
     }
@@ -328,6 +333,7 @@ void UIManager::ShowHint(const std::string& text) {
 void UIManager::ShowHud(const MapInfo& info) {
     HideAll();
     hud->GetObject()->SetActive(true);
+    hudInfo = &info;
     // A track's texts may come from the remote document: capped, and cut at their boxes.
     mapNameText->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters));
     hintText->SetText(UIFactory::Capped(info.Hint, UIFactory::RemoteTextMaxCharacters));
@@ -348,8 +354,8 @@ void UIManager::SetHintAlpha(float a) {
 
 void UIManager::RefreshToggles() {
     if (!gm) return;
-    const std::string slow = "ЗАМЕДЛЕНИЕ: " + gm->SlowLabel();
-    const std::string grav = "ГРАВИТАЦИЯ: " + gm->GravityLabel();
+    const std::string slow = Texts::Format(Tx::SlowMotion, {gm->SlowLabel()});
+    const std::string grav = Texts::Format(Tx::Gravity, {gm->GravityLabel()});
     if (slowText) slowText->SetText(slow);
     if (moonText) moonText->SetText(grav);
     if (pauseSlowText) pauseSlowText->SetText(slow);
@@ -360,7 +366,7 @@ void UIManager::RefreshScore(const ScoreSystem& s) {
     if (!scoreText) return;
     // Beside the score, how far ahead (lime) or behind (red) the ghost's banked score.
     shownLead = gm ? gm->GhostLead() : std::nullopt;
-    std::string line = "ОЧКИ: " + std::to_string(s.Total());
+    std::string line = Texts::Format(Tx::Score, {std::to_string(s.Total())});
     if (shownLead) {
         const int lead = *shownLead;
         line += lead >= 0 ? "  <size=38><color=#B0FC0D>+" : "  <size=38><color=#FF5A50>−";
@@ -413,8 +419,11 @@ int UIManager::PopupCount() const {
 void UIManager::ShowTutorialStep(int index, int total, const std::string& text,
                                  std::optional<Ctl> highlight) {
     tutorialBox->GetObject()->SetActive(true);
-    tutorialStep->SetText("ОБУЧЕНИЕ · ШАГ " + std::to_string(index + 1) + " / " +
-                          std::to_string(total));
+    tutorialIndex = index;
+    tutorialTotal = total;
+    tutorialPraised = false;
+    tutorialStep->SetText(
+        Texts::Format(Tx::TutorialStep, {std::to_string(index + 1), std::to_string(total)}));
     tutorialText->SetText(text);
     tutorialFit = true;
     tutorialBox->SetColor(Color(0.04f, 0.05f, 0.07f, 0.85f));
@@ -424,7 +433,8 @@ void UIManager::ShowTutorialStep(int index, int total, const std::string& text,
 }
 
 void UIManager::TutorialDone(int) {
-    tutorialText->SetText("<color=#B0FC0D>ОТЛИЧНО!</color>");
+    tutorialPraised = true;
+    tutorialText->SetText("<color=#B0FC0D>" + Texts::Get(Tx::Praise) + "</color>");
     for (auto& [c, h] : holds) h->Highlight = false;
 }
 

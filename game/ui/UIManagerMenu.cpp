@@ -47,32 +47,32 @@ void UIManager::BuildMenu() {
                                   TextAnchor::MiddleCenter, FontStyle::Bold);
     OneLine(logo, 40);
     UIFactory::Row(logo->Rect(), 40, 140, 30);
-    Text* sub = UIFactory::Label(card, "батутная акробатика", 36, Gray);
+    Text* sub = Say(UIFactory::Label(card, "", 36, Gray), Tx::Subtitle);
     OneLine(sub, 22);
     UIFactory::Row(sub->Rect(), 186, 50, 30);
 
-    RectTransform* play = Btn(card, "ИГРАТЬ", Lime, Black, 58, [this] { gm->Play(); });
+    RectTransform* play = Btn(card, Tx::Play, Lime, Black, 58, [this] { gm->Play(); });
     UIFactory::Row(play, 255, 124, 56);
     play->GetObject()->Add<Pulse>()->Amount = 0.025f;
 
     RectTransform* free =
-        Btn(card, "СВОБОДНЫЙ РЕЖИМ", Btn3, Ink, 38, [this] { gm->StartMap(MapInfo::FreeIndex); });
+        Btn(card, Tx::FreeMode, Btn3, Ink, 38, [this] { gm->StartMap(MapInfo::FreeIndex); });
     UIFactory::Row(free, 400, 96, 56);
-    RectTransform* tasksBtn = Btn(card, "ЗАДАНИЯ", Btn3, Ink, 38, [this] { ShowTasks(); });
+    RectTransform* tasksBtn = Btn(card, Tx::Tasks, Btn3, Ink, 38, [this] { ShowTasks(); });
     UIFactory::Row(tasksBtn, 512, 96, 56);
     tasksBadge = UIFactory::Badge(tasksBtn);
-    RectTransform* skinsBtn = Btn(card, "СКИНЫ", Btn3, Ink, 38, [this] { ShowSkins(); });
+    RectTransform* skinsBtn = Btn(card, Tx::Skins, Btn3, Ink, 38, [this] { ShowSkins(); });
     UIFactory::Row(skinsBtn, 624, 96, 56);
 
     RectTransform* row = UIFactory::Rect("Row", card);
     UIFactory::Row(row, 736, 90, 56);
     RectTransform* tut =
-        Btn(row, "ОБУЧЕНИЕ", Btn2, Ink, 28, [this] { gm->StartMap(MapInfo::TutorialIndex); });
+        Btn(row, Tx::Tutorial, Btn2, Ink, 28, [this] { gm->StartMap(MapInfo::TutorialIndex); });
     UIFactory::Frac(tut, Vec2(0, 0), Vec2(0.32f, 1));
     tutorialBadge = UIFactory::Badge(tut);
-    RectTransform* helpBtn = Btn(row, "ПОМОЩЬ", Btn2, Ink, 28, [this] { ShowHelp(); });
+    RectTransform* helpBtn = Btn(row, Tx::Help, Btn2, Ink, 28, [this] { ShowHelp(); });
     UIFactory::Frac(helpBtn, Vec2(0.34f, 0), Vec2(0.66f, 1));
-    RectTransform* setBtn = Btn(row, "НАСТРОЙКИ", Btn2, Ink, 28, [this] { ShowSettings(); });
+    RectTransform* setBtn = Btn(row, Tx::Settings, Btn2, Ink, 28, [this] { ShowSettings(); });
     UIFactory::Frac(setBtn, Vec2(0.68f, 0), Vec2(1, 1));
     for (RectTransform* b : {play, free, tasksBtn, skinsBtn, tut, helpBtn, setBtn}) {
         Text* t = b->GetObject()->GetInChildren<Text>();
@@ -93,7 +93,7 @@ void UIManager::BuildMenu() {
     news->GetObject()->Add<RectMask>();
     UIFactory::Place(newsBox, Vec2(1, 0), Vec2(-30, 70), Vec2(720, 120));
     Text* newsTitle =
-        UIFactory::Label(news, "НОВОСТИ", 22, Lime, TextAnchor::UpperLeft, FontStyle::Bold);
+        Say(UIFactory::Label(news, "", 22, Lime, TextAnchor::UpperLeft, FontStyle::Bold), Tx::News);
     UIFactory::Place(newsTitle->Rect(), Vec2(0, 1), Vec2(22, -12), Vec2(300, 30));
     newsText = UIFactory::Label(news, "", 26, Ink, TextAnchor::UpperLeft);
     newsText->SetEllipsis(true);
@@ -120,13 +120,14 @@ void UIManager::BuildMapSelect() {
     mapSelect = MakeScreen("MapSelect");
     Image* dim = UIFactory::Img("Dim", mapSelect, Color(0, 0, 0, 0.45f), nullptr, true);
     UIFactory::Stretch(dim->Rect(), -200, -200, -200, -200);
-    Text* title = UIFactory::Label(mapSelect, "ВЫБЕРИ ТРАССУ", 64, Ink, TextAnchor::MiddleCenter,
-                                   FontStyle::Bold);
+    Text* title =
+        Say(UIFactory::Label(mapSelect, "", 64, Ink, TextAnchor::MiddleCenter, FontStyle::Bold),
+            Tx::ChooseTrack);
     UIFactory::AddOutline(title, Color(0, 0, 0, 0.35f), 3);
     // Between the back button and the star pill there is one line's room on a narrow screen.
     OneLine(title, 36);
     UIFactory::Row(title->Rect(), 36, 100, 330);
-    RectTransform* back = Btn(mapSelect, "◄ НАЗАД", Btn2, Ink, 38, [this] { gm->GoToMenu(); });
+    RectTransform* back = Btn(mapSelect, Tx::Back, Btn2, Ink, 38, [this] { gm->GoToMenu(); });
     UIFactory::Place(back, Vec2(0, 1), Vec2(30, -30), Vec2(270, 94));
     mapStars = StarsPill(mapSelect, Vec2(1, 1), Vec2(-30, -30));
     cardsRoot = UIFactory::Rect("Cards", mapSelect);
@@ -157,7 +158,7 @@ void UIManager::RefreshRemote() {
     updateBox->GetObject()->SetActive(update);
     const std::string& message = !c.updateMessage.empty()
                                      ? c.updateMessage
-                                     : "Новая версия " + c.latestVersion + " — ОБНОВИТЬ";
+                                     : Texts::Format(Tx::UpdateOffer, {c.latestVersion});
     updateText->SetText(UIFactory::Capped(message, UIFactory::RemoteTextMaxCharacters));
 }
 
@@ -176,6 +177,10 @@ void UIManager::ShowMapSelect() {
     HideAll();
     mapSelect->GetObject()->SetActive(true);
     RefreshMenu();
+    RebuildCards();
+}
+
+void UIManager::RebuildCards() {
     DestroyChildren(cardsRoot);
     const int unlocked = SaveData::Unlocked();
     const auto& all = MapInfo::All();
@@ -231,14 +236,14 @@ void UIManager::BuildCard(int i, bool open) {
         UIFactory::Frac(name->Rect(), Vec2(0.05f, 0.31f), Vec2(0.95f, 0.44f));
 
         const int best = info.IsFree ? SaveData::FreeBest() : SaveData::Best(i);
-        std::string rec = best > 0 ? "Рекорд: " + std::to_string(best)
-                                   : (info.IsFree ? "без финиша" : "Рекорда нет");
+        std::string rec = best > 0 ? Texts::Format(Tx::Record, {std::to_string(best)})
+                                   : Texts::Get(info.IsFree ? Tx::NoFinish : Tx::NoRecord);
         Text* record = UIFactory::Label(card, rec, 22, Gray);
         UIFactory::Frac(record->Rect(), Vec2(0.05f, 0.2f), Vec2(0.95f, 0.3f));
 
         if (info.IsFree) {
-            Text* t = UIFactory::Label(card, "тренировка", 24, Lime, TextAnchor::MiddleCenter,
-                                       FontStyle::Bold);
+            Text* t = UIFactory::Label(card, Texts::Get(Tx::Practice), 24, Lime,
+                                       TextAnchor::MiddleCenter, FontStyle::Bold);
             UIFactory::Frac(t->Rect(), Vec2(0.05f, 0.05f), Vec2(0.95f, 0.18f));
         } else {
             const int stars = SaveData::Stars(i);
@@ -256,9 +261,8 @@ void UIManager::BuildCard(int i, bool open) {
         Image* lock =
             UIFactory::Img("Lock", card, Color(0.03f, 0.03f, 0.05f, 0.78f), UIFactory::Rounded());
         UIFactory::Stretch(lock->Rect(), 0, 0, 0, 0);
-        Text* t = UIFactory::Label(
-            lock, "ЗАКРЫТО\n\n<size=22>пройди трассу " + std::to_string(i) + "</size>", 34, Ink,
-            TextAnchor::MiddleCenter, FontStyle::Bold);
+        Text* t = UIFactory::Label(lock, Texts::Format(Tx::Locked, {std::to_string(i)}), 34, Ink,
+                                   TextAnchor::MiddleCenter, FontStyle::Bold);
         // On a narrow card the whole text shrinks rather than break "ЗАКРЫТО".
         t->SetBestFit(true, 20, 34);
         UIFactory::Stretch(t->Rect(), 10, 10, 10, 10);

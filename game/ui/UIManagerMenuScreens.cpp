@@ -24,10 +24,8 @@ namespace tw {
 
 namespace {
 
-constexpr const char* GhostSettingText = "ПРИЗРАК: ";
-
-std::string OnOff(bool on) {
-    return on ? "ВКЛ" : "ВЫКЛ";
+std::string OnOff(Tx setting, bool on) {
+    return Texts::Format(setting, {Texts::Get(on ? Tx::On : Tx::Off)});
 }
 
 // The two swatch colours a tile of a slot shows.
@@ -61,10 +59,10 @@ void UIManager::BuildSkins() {
     card->GetObject()->Add<PanelIn>();
     UIFactory::Frac(card->Rect(), Vec2(0.03f, 0.05f), Vec2(0.55f, 0.95f));
     skinsCard = card->Rect();  // never narrower than its three columns of tiles (FitSkins)
-    Text* title =
-        UIFactory::Label(card, "СКИНЫ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Text* title = Say(
+        UIFactory::Label(card, "", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold), Tx::Skins);
     UIFactory::Row(title->Rect(), 24, 80, 30);
-    Text* sub = UIFactory::Label(card, "Открываются за звёзды: проходи трассы и задания", 26, Gray);
+    Text* sub = Say(UIFactory::Label(card, "", 26, Gray), Tx::SkinsHint);
     // One line, shrunk on a narrow card: two would run into the tabs.
     OneLine(sub, 16);
     UIFactory::Row(sub->Rect(), 100, 40, 30);
@@ -98,7 +96,7 @@ void UIManager::BuildSkins() {
     scroll->Content = Ref<RectTransform>(skinsContent);
     scroll->Viewport = Ref<RectTransform>(grid->Rect());
 
-    RectTransform* back = Btn(card, "◄ НАЗАД", Btn3, Ink, 38, [this] { ShowMenu(); });
+    RectTransform* back = Btn(card, Tx::Back, Btn3, Ink, 38, [this] { ShowMenu(); });
     UIFactory::Place(back, Vec2(0.5f, 0), Vec2(0, 26), Vec2(380, 90));
     skinStars = StarsPill(skins, Vec2(1, 1), Vec2(-30, -30));
 }
@@ -115,7 +113,7 @@ void UIManager::RebuildSkins() {
     for (int s = 0; s < Skins::SlotCount; ++s) {
         const auto slot = static_cast<SkinSlot>(s);
         const bool cur = slot == skinSlot;
-        RectTransform* tab = Btn(skinTabs, Skins::SlotName(slot), cur ? Lime : Btn2,
+        RectTransform* tab = Btn(skinTabs, Skins::SlotKey(slot), cur ? Lime : Btn2,
                                  cur ? Black : Ink, 24, [this, slot] {
                                      skinSlot = slot;
                                      RebuildSkins();
@@ -148,8 +146,8 @@ void UIManager::RebuildSkins() {
         UIFactory::Frac(a->Rect(), Vec2(0.08f, 0.45f), Vec2(0.5f, 0.9f));
         Image* b = UIFactory::Img("B", inner, cb, UIFactory::Rounded());
         UIFactory::Frac(b->Rect(), Vec2(0.5f, 0.45f), Vec2(0.92f, 0.9f));
-        Text* name =
-            UIFactory::Label(inner, item.Name, 26, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+        Text* name = UIFactory::Label(inner, Texts::Get(item.Label), 26, Ink,
+                                      TextAnchor::MiddleCenter, FontStyle::Bold);
         OneLine(name, 16);
         UIFactory::Frac(name->Rect(), Vec2(0.02f, 0.08f), Vec2(0.98f, 0.42f));
         if (!unlocked) {
@@ -185,9 +183,9 @@ void UIManager::BuildTasks() {
     tasks = MakeScreen("Tasks");
     RectTransform* p = Panel(tasks, Vec2(1400, 940));
     Text* title =
-        UIFactory::Label(p, "ЗАДАНИЯ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+        Say(UIFactory::Label(p, "", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold), Tx::Tasks);
     UIFactory::Row(title->Rect(), 26, 80, 40);
-    Text* sub = UIFactory::Label(p, "Выполняй задания и забирай звёзды для скинов", 28, Gray);
+    Text* sub = Say(UIFactory::Label(p, "", 28, Gray), Tx::TasksHint);
     UIFactory::Row(sub->Rect(), 104, 40, 40);
     RectTransform* holder = UIFactory::Rect("ListHolder", p);
     holder->AnchorMin = Vec2(0, 0);
@@ -197,7 +195,7 @@ void UIManager::BuildTasks() {
     ScrollRect* scroll = nullptr;
     tasksContent = UIFactory::ScrollList(holder, 12, scroll);
     UIFactory::Stretch(scroll->GetObject()->Get<RectTransform>(), 0, 0, 0, 0);
-    RectTransform* done = Btn(p, "ГОТОВО", Lime, Black, 42, [this] {
+    RectTransform* done = Btn(p, Tx::Done, Lime, Black, 42, [this] {
         tasks->GetObject()->SetActive(false);
         RefreshMenu();
     });
@@ -218,10 +216,10 @@ void UIManager::RebuildTasks() {
             UIFactory::Img(m.Id, tasksContent, claimed ? Color(0.12f, 0.13f, 0.15f, 1) : Btn2,
                            UIFactory::Rounded());
         row->Rect()->SizeDelta = Vec2(row->Rect()->SizeDelta.x, 118);
-        Text* title = UIFactory::Label(row, m.Title, 34, claimed ? Gray : Ink,
+        Text* title = UIFactory::Label(row, Texts::Get(m.Title), 34, claimed ? Gray : Ink,
                                        TextAnchor::UpperLeft, FontStyle::Bold);
         UIFactory::Place(title->Rect(), Vec2(0, 1), Vec2(28, -14), Vec2(760, 46));
-        Text* desc = UIFactory::Label(row, m.Desc, 24, Gray, TextAnchor::UpperLeft);
+        Text* desc = UIFactory::Label(row, Texts::Get(m.Desc), 24, Gray, TextAnchor::UpperLeft);
         UIFactory::Place(desc->Rect(), Vec2(0, 1), Vec2(28, -58), Vec2(760, 34));
         Image* bar = UIFactory::Img("Bar", row, Color(0, 0, 0, 0.4f), UIFactory::Rounded());
         UIFactory::Place(bar->Rect(), Vec2(0, 0), Vec2(28, 14), Vec2(560, 14));
@@ -247,7 +245,7 @@ void UIManager::RebuildTasks() {
         RectTransform* end;
         if (done && !claimed) {
             const Mission* mp = &m;
-            end = Btn(row->Rect(), "ЗАБРАТЬ", Lime, Black, 32, [this, mp] {
+            end = Btn(row->Rect(), Tx::Claim, Lime, Black, 32, [this, mp] {
                 if (!Missions::Claim(*mp)) return;
                 if (Sfx::I) Sfx::I->Fanfare();
                 RebuildTasks();
@@ -256,7 +254,7 @@ void UIManager::RebuildTasks() {
             end->GetObject()->Add<Pulse>()->Amount = 0.04f;
         } else {
             Text* t =
-                UIFactory::Label(row, claimed ? "ПОЛУЧЕНО" : "в процессе", 28,
+                UIFactory::Label(row, Texts::Get(claimed ? Tx::Claimed : Tx::InProgress), 28,
                                  claimed ? Lime : Gray, TextAnchor::MiddleCenter, FontStyle::Bold);
             end = t->Rect();
         }
@@ -267,64 +265,74 @@ void UIManager::RebuildTasks() {
 
 void UIManager::BuildSettings() {
     settings = MakeScreen("Settings");
-    RectTransform* p = Panel(settings, Vec2(720, 980));
-    Text* title =
-        UIFactory::Label(p, "НАСТРОЙКИ", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    // Eight rows, a little closer than a row apart, keep the dialog about its old height.
+    RectTransform* p = Panel(settings, Vec2(720, 1030));
+    Text* title = Say(UIFactory::Label(p, "", 60, Ink, TextAnchor::MiddleCenter, FontStyle::Bold),
+                      Tx::Settings);
     UIFactory::Row(title->Rect(), 36, 90, 40);
     AddSetting(
-        p, 150, [] { return "ЗВУК: " + OnOff(SaveData::Sound()); },
+        p, 134, [] { return OnOff(Tx::SettingSound, SaveData::Sound()); },
         [] { SaveData::SetSound(!SaveData::Sound()); });
     AddSetting(
-        p, 250, [] { return "ВИБРАЦИЯ: " + OnOff(SaveData::Vibration()); },
+        p, 228, [] { return OnOff(Tx::SettingVibration, SaveData::Vibration()); },
         [] { SaveData::SetVibration(!SaveData::Vibration()); });
     AddSetting(
-        p, 350, [] { return "ТЕНИ: " + OnOff(SaveData::Shadows()); },
+        p, 322, [] { return OnOff(Tx::SettingShadows, SaveData::Shadows()); },
         [this] {
             SaveData::SetShadows(!SaveData::Shadows());
             gm->ApplyShadows();
         });
     AddSetting(
-        p, 450, [] { return "ЭФФЕКТЫ: " + OnOff(SaveData::PostEffects()); },
+        p, 416, [] { return OnOff(Tx::SettingEffects, SaveData::PostEffects()); },
         [] { SaveData::SetPostEffects(!SaveData::PostEffects()); });
     AddSetting(
-        p, 550,
+        p, 510,
         [] {
-            return "ЯРКОСТЬ: " +
-                   std::to_string(static_cast<int>(std::lround(100 * SaveData::Brightness()))) +
-                   "%";
+            return Texts::Format(
+                Tx::SettingBrightness,
+                {std::to_string(static_cast<int>(std::lround(100 * SaveData::Brightness())))});
         },
         [] {
             SaveData::SetBrightnessIndex((SaveData::BrightnessIndex() + 1) %
                                          static_cast<int>(SaveData::BrightnessLevels.size()));
         });
     AddSetting(
-        p, 650,
+        p, 604,
         [] {
-            static const char* const names[SaveData::QualityChoiceCount] = {"АВТО", "ВЫСОКОЕ",
-                                                                            "НИЗКОЕ"};
-            return std::string("КАЧЕСТВО: ") + names[SaveData::QualityIndex()];
+            static constexpr Tx names[SaveData::QualityChoiceCount] = {
+                Tx::QualityAuto, Tx::QualityHigh, Tx::QualityLow};
+            return Texts::Format(Tx::SettingQuality, {Texts::Get(names[SaveData::QualityIndex()])});
         },
         [] {
             SaveData::SetQualityIndex((SaveData::QualityIndex() + 1) %
                                       SaveData::QualityChoiceCount);
         });
     AddSetting(
-        p, 750, [] { return std::string(GhostSettingText) + OnOff(SaveData::Ghost()); },
+        p, 698, [] { return OnOff(Tx::SettingGhost, SaveData::Ghost()); },
         [] { SaveData::SetGhost(!SaveData::Ghost()); });
+    // Every screen takes the new language at once.
+    AddSetting(
+        p, 792, [] { return Texts::Get(Tx::SettingLanguage); },
+        [this] { gm->SetLanguage(Texts::Current() == Lang::Ru ? Lang::En : Lang::Ru); });
     RectTransform* done =
-        Btn(p, "ГОТОВО", Lime, Black, 42, [this] { settings->GetObject()->SetActive(false); });
+        Btn(p, Tx::Done, Lime, Black, 42, [this] { settings->GetObject()->SetActive(false); });
     UIFactory::Place(done, Vec2(0.5f, 0), Vec2(0, 36), Vec2(400, 100));
 }
 
 void UIManager::AddSetting(RectTransform* panel, float y, std::function<std::string()> label,
                            std::function<void()> toggle) {
+    // Named after its Russian label at the start, as every button is.
+    const Lang shown = Texts::Current();
+    Texts::Set(Lang::Ru);
+    const std::string name = label();
+    Texts::Set(shown);
     auto text = std::make_shared<Text*>(nullptr);
-    RectTransform* b = Btn(panel, label(), Btn3, Ink, 38, [text, label, toggle] {
+    RectTransform* b = Btn(panel, name, Btn3, Ink, 38, [text, label, toggle] {
         toggle();
         if (*text) (*text)->SetText(label());
     });
-    *text = b->GetObject()->GetInChildren<Text>();
-    UIFactory::Row(b, y, 94, 80);
+    *text = Say(b->GetObject()->GetInChildren<Text>(), label);
+    UIFactory::Row(b, y, 86, 80);
 }
 
 void UIManager::ShowSettings() {
@@ -334,35 +342,18 @@ void UIManager::ShowSettings() {
 void UIManager::BuildHelp() {
     help = MakeScreen("Help");
     RectTransform* p = Panel(help, Vec2(1500, 940));
-    Text* title =
-        UIFactory::Label(p, "КАК ИГРАТЬ", 58, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Text* title = Say(UIFactory::Label(p, "", 58, Ink, TextAnchor::MiddleCenter, FontStyle::Bold),
+                      Tx::HowToPlay);
     UIFactory::Row(title->Rect(), 28, 84, 40);
-    Text* body = UIFactory::Label(
-        p,
-        std::string(
-            "<color=#B0FC0D><b>ГРУППИРОВКА</b></color> — на земле прыжок вперёд, в воздухе крутит "
-            "<b>сальто вперёд</b>.\n<color=#B0FC0D><b>ПРОГИБ</b></color> — прыжок назад, в воздухе "
-            "крутит <b>сальто назад</b>.\n<color=#B0FC0D><b>ПРЯМОЕ ТЕЛО</b></color> — гасит "
-            "вращение. Держи перед батутом — подбросит выше!\n<color=#B0FC0D><b>ВИНТ</b></color> — "
-            "поворот вокруг своей оси. Сальто + винт = «Барани», "
-            "«Фулл»...\n<color=#B0FC0D><b>ХВАТ</"
-            "b></color> — у турника схватиться (держи, отпусти — полетишь), в воздухе — "
-            "«звёздочка».\n<color=#B0FC0D><b>СБРОС</b></color> — вернуться на старт трассы (после "
-            "падения — на последнюю платформу).\n\nКомбинируй: ГРУППИРОВКА + ПРЯМОЕ = сальто "
-            "<b>согнувшись</b>, только ПРЯМОЕ во вращении = <b>прогнувшись</b> (дороже!).\n"
-            "Приземляйся на <b>ноги</b>. Голова, спина или руки — падение, и накопленные очки "
-            "сгорят.\nКаждый трюк повышает множитель до x5. Чистое приземление на платформу "
-            "сохраняет очки.\n\n<color=#888888>Клавиатура: D/→ группировка, A/← прогиб, S/↓ "
-            "прямое, W/↑ винт, Пробел хват, R сброс, Esc пауза\n") +
-            PadHelp() + "</color>",
-        30, Ink, TextAnchor::UpperLeft);
+    Text* body = Say(UIFactory::Label(p, "", 30, Ink, TextAnchor::UpperLeft),
+                     [] { return Texts::Get(Tx::HelpBody) + PadHelp() + "</color>"; });
     body->SetLineSpacing(1.12f);
     // The layout lines below the how-to may take the text past its box: it shrinks instead of
     // running under the button.
     body->SetBestFit(true, 22, 30);
     UIFactory::Row(body->Rect(), 130, 660, 60);
     RectTransform* ok =
-        Btn(p, "ПОНЯТНО", Lime, Black, 42, [this] { help->GetObject()->SetActive(false); });
+        Btn(p, Tx::GotIt, Lime, Black, 42, [this] { help->GetObject()->SetActive(false); });
     UIFactory::Place(ok, Vec2(0.5f, 0), Vec2(0, 30), Vec2(400, 100));
 }
 

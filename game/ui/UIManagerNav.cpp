@@ -15,7 +15,8 @@ namespace tw {
 
 namespace {
 
-// The first active button named name under root.
+// The first active button named name under root (buttons are named after their Russian
+// labels in every language).
 Button* Named(const RectTransform* root, const std::string& name) {
     if (!root) return nullptr;
     std::vector<Button*> all;
@@ -42,9 +43,9 @@ bool ArrowLike(PadButton b) {
 }  // namespace
 
 std::string UIManager::PadHelp() {
-    static const char* const names[InputState::Count] = {"группировка", "прогиб", "прямое",
-                                                         "винт",        "хват",   "сброс"};
-    std::string s = "Геймпад: ";
+    static constexpr Tx names[InputState::Count] = {Tx::PadTuck,  Tx::PadArch, Tx::PadStraight,
+                                                    Tx::PadTwist, Tx::PadGrab, Tx::PadReset};
+    std::string s = Texts::Get(Tx::HelpPad);
     for (int c = 0; c < InputState::Count; ++c) {
         std::string keys;
         for (PadButton b : GameInput::pads[c]) {
@@ -53,10 +54,9 @@ std::string UIManager::PadHelp() {
             keys += Gamepad::Name(b);
         }
         if (keys.empty()) continue;
-        s += keys + " " + names[c] + ", ";
+        s += keys + " " + Texts::Get(names[c]) + ", ";
     }
-    s += std::string(Gamepad::Name(GameInput::PadBack)) +
-         " пауза; крестовина и стик — как стрелки; в меню A выбор, B назад";
+    s += std::string(Gamepad::Name(GameInput::PadBack)) + Texts::Get(Tx::HelpPadPause);
     return s;
 }
 
@@ -77,14 +77,16 @@ void UIManager::BuildNav() {
 }
 
 Button* UIManager::PrimaryOf(RectTransform* s) const {
-    if (s == menu) return Named(menu, "ИГРАТЬ");
+    if (s == menu) return Named(menu, Texts::Get(Tx::Play, Lang::Ru));
     if (s == mapSelect) return FirstOpen(cardsRoot);
-    if (s == pause) return Named(pause, "ПРОДОЛЖИТЬ");
+    if (s == pause) return Named(pause, Texts::Get(Tx::Resume, Lang::Ru));
     if (s == results)
-        return resNext && resNext->IsInteractable() ? resNext : Named(results, "ЕЩЁ РАЗ");
-    if (s == replayScreen) return Named(replayScreen, "ЗАКРЫТЬ");
-    if (s == tasks || s == settings) return Named(s, "ГОТОВО");
-    if (s == help) return Named(help, "ПОНЯТНО");
+        return resNext && resNext->IsInteractable()
+                   ? resNext
+                   : Named(results, Texts::Get(Tx::Again, Lang::Ru));
+    if (s == replayScreen) return Named(replayScreen, Texts::Get(Tx::Close, Lang::Ru));
+    if (s == tasks || s == settings) return Named(s, Texts::Get(Tx::Done, Lang::Ru));
+    if (s == help) return Named(help, Texts::Get(Tx::GotIt, Lang::Ru));
     if (s == skins) {
         // The tile worn now, else the first slot tab.
         const auto& tiles = skinsContent->GetObject()->Children();

@@ -14,34 +14,13 @@
 
 namespace tw {
 
-namespace {
-
-constexpr const char* ShareText = "ПОДЕЛИТЬСЯ";
-
-// "0.##": at most two decimals, no trailing zeros, with the comma Russian writes (the C
-// library's locale may be any, so its point is replaced, whatever it is).
-std::string Decimal2(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    std::string s = buf;
-    const size_t point = s.find_first_not_of("-0123456789");
-    if (point == std::string::npos) return s;
-    while (s.back() == '0') s.pop_back();
-    if (s.size() == point + 1) {
-        s.pop_back();
-        return s;
-    }
-    return s.substr(0, point) + "," + s.substr(point + 1);
-}
-
-}  // namespace
-
 void UIManager::BuildPause() {
     pause = MakeScreen("Pause");
     RectTransform* p = Panel(pause, Vec2(760, 860));
-    Text* title = UIFactory::Label(p, "ПАУЗА", 68, Ink, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Text* title =
+        Say(UIFactory::Label(p, "", 68, Ink, TextAnchor::MiddleCenter, FontStyle::Bold), Tx::Pause);
     UIFactory::Row(title->Rect(), 36, 100, 40);
-    UIFactory::Row(Btn(p, "ПРОДОЛЖИТЬ", Lime, Black, 46, [this] { gm->Resume(); }), 160, 120, 70);
+    UIFactory::Row(Btn(p, Tx::Resume, Lime, Black, 46, [this] { gm->Resume(); }), 160, 120, 70);
     RectTransform* grav = Btn(p, "", Btn2, Ink, 34, [this] {
         gm->CycleGravity();
         RefreshToggles();
@@ -57,8 +36,8 @@ void UIManager::BuildPause() {
     UIFactory::Row(slow, 412, 92, 70);
     pauseSlowText = slow->GetObject()->GetInChildren<Text>();
     OneLine(pauseSlowText, 20);
-    UIFactory::Row(Btn(p, "ЗАНОВО", Btn3, Ink, 42, [this] { gm->Restart(); }), 540, 110, 70);
-    UIFactory::Row(Btn(p, "В МЕНЮ", Btn2, Ink, 42, [this] { gm->LeaveRun(); }), 670, 110, 70);
+    UIFactory::Row(Btn(p, Tx::Restart, Btn3, Ink, 42, [this] { gm->Restart(); }), 540, 110, 70);
+    UIFactory::Row(Btn(p, Tx::ToMenu, Btn2, Ink, 42, [this] { gm->LeaveRun(); }), 670, 110, 70);
 }
 
 void UIManager::ShowPause(bool on) {
@@ -89,24 +68,24 @@ void UIManager::BuildResults() {
     UIFactory::Row(resScore->Rect(), 310, 110, 40);
     resBest = UIFactory::Label(p, "", 34, Gray);
     UIFactory::Row(resBest->Rect(), 420, 50, 40);
-    resNewBest =
-        UIFactory::Label(p, "НОВЫЙ РЕКОРД!", 38, Lime, TextAnchor::MiddleCenter, FontStyle::Bold);
+    resNewBest = Say(UIFactory::Label(p, "", 38, Lime, TextAnchor::MiddleCenter, FontStyle::Bold),
+                     Tx::NewRecord);
     resNewBest->GetObject()->Add<Pulse>()->Amount = 0.06f;
     UIFactory::Row(resNewBest->Rect(), 472, 56, 40);
     resInfo = UIFactory::Label(p, "", 28, Ink);
     UIFactory::Row(resInfo->Rect(), 535, 90, 60);
     // Sending the run: small, between the lines above and the way on.
-    RectTransform* share = Btn(p, ShareText, Btn2, Ink, 30, [this] { gm->ShareRunNow(); });
+    RectTransform* share = Btn(p, Tx::Share, Btn2, Ink, 30, [this] { gm->ShareRunNow(); });
     UIFactory::Place(share, Vec2(0.5f, 1), Vec2(0, -632), Vec2(380, 60));
     share->Pivot = Vec2(0.5f, 1);
 
     RectTransform* buttons = UIFactory::Rect("Buttons", p);
     UIFactory::Row(buttons, 700, 120, 50);
-    UIFactory::Frac(Btn(buttons, "МЕНЮ", Btn2, Ink, 38, [this] { gm->GoToMapSelect(); }),
+    UIFactory::Frac(Btn(buttons, Tx::Menu, Btn2, Ink, 38, [this] { gm->GoToMapSelect(); }),
                     Vec2(0, 0), Vec2(0.3f, 1));
-    UIFactory::Frac(Btn(buttons, "ЕЩЁ РАЗ", Btn3, Ink, 38, [this] { gm->Restart(); }),
+    UIFactory::Frac(Btn(buttons, Tx::Again, Btn3, Ink, 38, [this] { gm->Restart(); }),
                     Vec2(0.35f, 0), Vec2(0.65f, 1));
-    RectTransform* next = Btn(buttons, "ДАЛЕЕ ►", Lime, Black, 38, [this] { gm->NextMap(); });
+    RectTransform* next = Btn(buttons, Tx::Next, Lime, Black, 38, [this] { gm->NextMap(); });
     UIFactory::Frac(next, Vec2(0.7f, 0), Vec2(1, 1));
     resNext = next->GetObject()->Get<Button>();
 }
@@ -115,15 +94,10 @@ void UIManager::ShowResults(const MapInfo& info, int score, int stars, int best,
                             bool hasNext, int crashes, const std::string& bestTrick) {
     HideAll();
     results->GetObject()->SetActive(true);
-    resTitle->SetText(UIFactory::Capped(info.Name, UIFactory::NameMaxCharacters) + " — пройдено!");
+    resShown = {&info, best, crashes, bestTrick};
+    ResultsTexts();
     resScore->SetText(std::to_string(score));
-    const std::string ghost = gm ? gm->GhostResult() : std::string();
-    resBest->SetText("Рекорд: " + std::to_string(best) + (ghost.empty() ? "" : "   ·   " + ghost));
     resNewBest->GetObject()->SetActive(newBest);
-    std::string infoText = crashes != 0 ? "Падений: " + std::to_string(crashes)
-                                        : "<color=#B0FC0D>Без падений!</color>";
-    if (!bestTrick.empty()) infoText += "\nЛучший трюк: " + bestTrick;
-    resInfo->SetText(infoText);
     resNext->SetInteractable(hasNext);
     for (int k = 0; k < 3; ++k) {
         resStars[k]->SetColor(k < stars ? StarOn : StarOff);
@@ -132,6 +106,20 @@ void UIManager::ShowResults(const MapInfo& info, int score, int stars, int best,
         else
             resStarPops[k]->Show();
     }
+}
+
+void UIManager::ResultsTexts() {
+    const ResultsShown& r = resShown;
+    if (!r.info) return;
+    resTitle->SetText(Texts::Format(
+        Tx::Completed, {UIFactory::Capped(r.info->Name, UIFactory::NameMaxCharacters)}));
+    const std::string ghost = gm ? gm->GhostResult() : std::string();
+    resBest->SetText(Texts::Format(Tx::Record, {std::to_string(r.best)}) +
+                     (ghost.empty() ? "" : "   ·   " + ghost));
+    std::string infoText = r.crashes != 0 ? Texts::Format(Tx::Falls, {std::to_string(r.crashes)})
+                                          : Texts::Get(Tx::NoFalls);
+    if (!r.bestTrick.empty()) infoText += "\n" + Texts::Format(Tx::BestTrick, {r.bestTrick});
+    resInfo->SetText(infoText);
 }
 
 void UIManager::BuildReplay() {
@@ -153,7 +141,8 @@ void UIManager::BuildReplay() {
     dot->GetObject()->Add<Pulse>()->Amount = 0.2f;
     UIFactory::Place(dot->Rect(), Vec2(0, 1), Vec2(40, -38), Vec2(40, 40));
     Text* title =
-        UIFactory::Label(replayScreen, "ПОВТОР", 46, Ink, TextAnchor::MiddleLeft, FontStyle::Bold);
+        Say(UIFactory::Label(replayScreen, "", 46, Ink, TextAnchor::MiddleLeft, FontStyle::Bold),
+            Tx::Replay);
     UIFactory::Place(title->Rect(), Vec2(0, 1), Vec2(96, -26), Vec2(400, 64));
     replayAngle = UIFactory::Label(replayScreen, "", 30, Gray, TextAnchor::MiddleRight);
     UIFactory::Place(replayAngle->Rect(), Vec2(1, 1), Vec2(-40, -30), Vec2(500, 56));
@@ -170,7 +159,7 @@ void UIManager::BuildReplay() {
 
     // Placed by FitReplayButtons: from the left, the camera and the speed; from the right,
     // saving the shown replay as an animated picture and closing.
-    replayButtons[0] = Btn(replayScreen, "КАМЕРА", Btn3, Ink, 34, [this] {
+    replayButtons[0] = Btn(replayScreen, Tx::Camera, Btn3, Ink, 34, [this] {
         gm->NextReplayAngle();
         RefreshReplay();
     });
@@ -181,9 +170,8 @@ void UIManager::BuildReplay() {
     replaySpeed = replayButtons[1]->GetObject()->GetInChildren<Text>();
     // "СКОРОСТЬ: x0,35" is wider than the button at its full size: it shrinks, never wraps.
     OneLine(replaySpeed, 20);
-    replayButtons[2] =
-        Btn(replayScreen, "СОХРАНИТЬ", Btn3, Ink, 34, [this] { gm->SaveReplayGif(); });
-    replayButtons[3] = Btn(replayScreen, "ЗАКРЫТЬ", Lime, Black, 36, [this] { gm->StopReplay(); });
+    replayButtons[2] = Btn(replayScreen, Tx::Save, Btn3, Ink, 34, [this] { gm->SaveReplayGif(); });
+    replayButtons[3] = Btn(replayScreen, Tx::Close, Lime, Black, 36, [this] { gm->StopReplay(); });
     for (RectTransform* b : replayButtons) OneLine(b->GetObject()->GetInChildren<Text>(), 20);
     FitReplayButtons(1920);
 }
@@ -200,8 +188,8 @@ void UIManager::ShowReplay(bool on) {
 
 void UIManager::RefreshReplay() {
     if (!gm || !gm->HasReplay()) return;
-    replayAngle->SetText("КАМЕРА: " + gm->ReplayAngleName());
-    replaySpeed->SetText("СКОРОСТЬ: x" + Decimal2(gm->ReplaySpeed()));
+    replayAngle->SetText(Texts::Format(Tx::CameraIs, {gm->ReplayAngleName()}));
+    replaySpeed->SetText(Texts::Format(Tx::SpeedIs, {Texts::Decimal(gm->ReplaySpeed(), 2)}));
 }
 
 }  // namespace tw

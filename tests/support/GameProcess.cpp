@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string_view>
 
 #include <algorithm>
 #include <atomic>
@@ -44,7 +46,8 @@ int SystemRetryingLeakChecker(const std::string& cmd, const std::string& errPath
 
 namespace {
 
-GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds);
+GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds,
+                    const std::string& languages);
 
 }  // namespace
 
@@ -53,9 +56,14 @@ GameOutcome RunGame(const std::vector<std::string>& args) {
 }
 
 GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds) {
+    return RunGame(args, limitSeconds, "C.UTF-8");
+}
+
+GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds,
+                    const std::string& languages) {
     GameOutcome r;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        r = RunOnce(args, limitSeconds);
+        r = RunOnce(args, limitSeconds, languages);
         if (r.Hung || !LeakCheckerCrashed(r.Err)) break;
     }
     return r;
@@ -63,7 +71,8 @@ GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds) {
 
 namespace {
 
-GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds) {
+GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds,
+                    const std::string& languages) {
     // Unique names: ctest runs tests of one program side by side.
     static std::atomic<int> runs{0};
     const std::string stem =
@@ -84,9 +93,20 @@ GameOutcome RunOnce(const std::vector<std::string>& args, int limitSeconds) {
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
+    // This process's environment with the languages replaced.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        if (!v.starts_with("LANG=") && !v.starts_with("LANGUAGE=")) env.emplace_back(v);
+    }
+    env.push_back("LANG=" + languages);
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
     GameOutcome r;
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, TW_EXE, &actions, nullptr, cargv.data(), environ);
+    int rc = posix_spawn(&pid, TW_EXE, &actions, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << TW_EXE;

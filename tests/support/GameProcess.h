@@ -24,6 +24,11 @@ GameOutcome RunGame(const std::vector<std::string>& args);
 /// The same, killing a process that runs longer than limitSeconds (one that hangs): a guard
 /// so that a hang fails the test instead of stalling the suite, far above any normal run.
 GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds);
+/// The same with the user's languages set to languages (LANG, as a desktop sets it). The
+/// others run with LANG=C.UTF-8, whatever the machine's: a first start's language is then
+/// the default one.
+GameOutcome RunGame(const std::vector<std::string>& args, int limitSeconds,
+                    const std::string& languages);
 
 /// Whether a run's stderr shows LeakSanitizer itself crashing at exit ("Tracer caught signal
 /// 11"): a known, rare fault of the sanitizer's stop-the-world on a busy machine, no leak and

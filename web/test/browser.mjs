@@ -247,7 +247,8 @@ step("a progress bar fills while the code and data download", async () => {
   const partial = seen.filter((s) => s.bar > 5 && s.bar < 95);
   check(partial.length >= 3, `the bar did not fill step by step: ${JSON.stringify(seen.map((s) => s.bar))}`);
   check(partial.every((s, i) => i === 0 || s.bar >= partial[i - 1].bar), "the bar went backwards");
-  check(/Загрузка… [0-9]+%/.test(partial[0].text), `status "${partial[0].text}"`);
+  // In the browser's language: Russian, or English where it prefers English.
+  check(/^(Загрузка|Loading)… [0-9]+%$/.test(partial[0].text), `status "${partial[0].text}"`);
   await cdp.send("Network.emulateNetworkConditions", {
     offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
   });

@@ -162,5 +162,79 @@ TEST(Tricks, BrokenAccumulatorsGiveASaneResult) {
     EXPECT_FALSE(r.Name.empty());
 }
 
+// Every worked name in both languages: English is composed by the same rules (count,
+// direction, position, twists, the special names, the star), its words in its own order.
+struct Named {
+    float flip, twist, star, tuck, pike, layout;
+    const char *ru, *en;
+};
+
+class TrickNamesByLanguage : public ::testing::TestWithParam<Named> {
+protected:
+    void TearDown() override { Texts::Set(Lang::Ru); }
+};
+
+TEST_P(TrickNamesByLanguage, RussianAndEnglish) {
+    const Named& n = GetParam();
+    const TrickResult r = Tricks::Evaluate(n.flip, n.twist, n.star, n.tuck, n.pike, n.layout);
+    ASSERT_TRUE(r.IsTrick()) << n.ru;
+    EXPECT_EQ(Tricks::Name(r, Lang::Ru), n.ru);
+    EXPECT_EQ(Tricks::Name(r, Lang::En), n.en);
+    EXPECT_EQ(r.Name, n.ru) << "Russian is shown unless told otherwise";
+    // A flight judged while English is shown carries its English name.
+    Texts::Set(Lang::En);
+    EXPECT_EQ(Tricks::Evaluate(n.flip, n.twist, n.star, n.tuck, n.pike, n.layout).Name, n.en);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, TrickNamesByLanguage,
+    ::testing::Values(
+        Named{-300, 0, 0, 0.5f, 0, 0, "Сальто вперёд", "Front Flip"},
+        Named{360, 0, 0, 0.2f, 0, 0.5f, "Сальто назад прогнувшись", "Layout Back Flip"},
+        Named{-350, 0, 0, 0.1f, 0.3f, 0, "Сальто вперёд согнувшись", "Piked Front Flip"},
+        Named{-720, 0, 0, 0.8f, 0, 0, "Двойное сальто вперёд", "Double Front Flip"},
+        Named{700, 0, 0, 0.1f, 0, 0.9f, "Двойное сальто назад прогнувшись",
+              "Layout Double Back Flip"},
+        Named{-1080, 0, 0, 1.0f, 0, 0, "Тройное сальто вперёд", "Triple Front Flip"},
+        Named{-1800, 0, 0, 1.0f, 0, 0, "5-кратное сальто вперёд", "5-fold Front Flip"},
+        Named{360, 360, 0, 0, 0, 0.4f, "Фулл", "Full"},
+        Named{360, 720, 0, 0, 0, 0.4f, "Дабл фулл", "Double Full"},
+        Named{360, 1080, 0, 0, 0, 0.4f, "Трипл фулл", "Triple Full"},
+        Named{-360, 180, 0, 0.3f, 0, 0, "Барани", "Barani"},
+        Named{360, 180, 0, 0, 0, 0.4f, "Сальто назад прогнувшись с полувинтом",
+              "Layout Back Flip with Half Twist"},
+        Named{-360, 360, 0, 0.3f, 0, 0, "Сальто вперёд с винтом", "Front Flip with Full Twist"},
+        Named{360, 540, 0, 0, 0, 0.4f, "Сальто назад прогнувшись с полутора винтами",
+              "Layout Back Flip with 1.5 Twists"},
+        Named{-720, 900, 0, 0.5f, 0, 0, "Двойное сальто вперёд с 2.5 винтами",
+              "Double Front Flip with 2.5 Twists"},
+        Named{-360, 0, 0.5f, 0.3f, 0, 0, "Сальто вперёд + звёздочка", "Front Flip + Star"},
+        Named{0, 0, 0.3f, 0, 0, 0, "Звёздочка", "Star"},
+        Named{0, 180, 0.3f, 0, 0, 0, "Звёздочка", "Star"},
+        Named{0, 360, 0, 0, 0, 0, "Пируэт", "Pirouette"},
+        Named{0, 360, 0.4f, 0, 0, 0, "Пируэт + звёздочка", "Pirouette + Star"},
+        Named{0, 720, 0, 0, 0, 0, "Пируэт x2", "Pirouette x2"},
+        Named{0, 900, 0, 0, 0, 0, "Пируэт x2", "Pirouette x2"},
+        Named{-360, 0, 0, 0.3f, 0.3f, 0, "Сальто вперёд согнувшись", "Piked Front Flip"},
+        Named{-360, 0, 0, 0.1f, 0, 0.1f, "Сальто вперёд", "Front Flip"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Composed, TrickNamesByLanguage,
+    ::testing::Values(
+        Named{290, 0, 0, 0, 0, 0, "Сальто назад", "Back Flip"},
+        Named{650, 0, 0, 0, 0, 0, "Двойное сальто назад", "Double Back Flip"},
+        Named{1440, 0, 0, 0, 0.5f, 0, "Четверное сальто назад согнувшись",
+              "Piked Quadruple Back Flip"},
+        Named{2160, 0, 0, 0, 0, 0, "6-кратное сальто назад", "6-fold Back Flip"},
+        Named{360, 180, 0, 0.3f, 0, 0, "Сальто назад с полувинтом", "Back Flip with Half Twist"},
+        Named{-360, 720, 0, 0.3f, 0, 0, "Сальто вперёд с двумя винтами",
+              "Front Flip with 2 Twists"},
+        Named{-360, 1080, 0, 0.3f, 0, 0, "Сальто вперёд с 3 винтами", "Front Flip with 3 Twists"},
+        Named{360, 900, 0.4f, 0, 0, 0.4f, "Сальто назад прогнувшись с 2.5 винтами + звёздочка",
+              "Layout Back Flip with 2.5 Twists + Star"},
+        Named{360, 360, 0.4f, 0, 0, 0.4f, "Фулл + звёздочка", "Full + Star"},
+        Named{-360, 180, 0.4f, 0.3f, 0, 0, "Барани + звёздочка", "Barani + Star"},
+        Named{0, 1440, 0.4f, 0, 0, 0, "Пируэт x4 + звёздочка", "Pirouette x4 + Star"}));
+
 }  // namespace
 }  // namespace tw

@@ -36,7 +36,7 @@ TEST(ReplayLook, EachAngleFramesTheAthleteInTheMiddle) {
     RectTransform* camera = GameSession::Find(s.UI().Screen("Replay"), "КАМЕРА");
     ASSERT_TRUE(camera);
     for (int angle = 0; angle < 4; ++angle) {
-        SCOPED_TRACE(Replay::AngleNames[angle]);
+        SCOPED_TRACE(Texts::Get(Replay::AngleNames[angle]));
         if (angle > 0) s.Click(camera);
         ASSERT_EQ(s.Game().ReplayCtl->Angle, angle);
         s.Draw(false);

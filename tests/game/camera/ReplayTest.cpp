@@ -294,7 +294,7 @@ TEST_F(ReplayScenario, EachAnglePutsTheCameraAtItsOffsetLookingAtTheFocus) {
     Manager().StartReplay();
     replay->Speed = 0.25f;
     for (int angle = 0; angle < 4; ++angle) {
-        SCOPED_TRACE(Replay::AngleNames[angle]);
+        SCOPED_TRACE(Texts::Get(Replay::AngleNames[angle]));
         replay->Angle = angle;
         // Hold the pose still so the camera can settle on it.
         replay->Speed = 0;
@@ -320,7 +320,7 @@ TEST_F(ReplayScenario, EachLoopOpensFramedOnItsAngle) {
     PlayWatching(6.0f);
     Object* cam = Cam()->GetObject();
     for (int angle = 0; angle < 4; ++angle) {
-        SCOPED_TRACE(Replay::AngleNames[angle]);
+        SCOPED_TRACE(Texts::Get(Replay::AngleNames[angle]));
         replay->Angle = angle;
         replay->Speed = 1;
         Manager().StartReplay();

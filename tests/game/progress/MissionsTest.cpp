@@ -37,7 +37,7 @@ TEST(MissionTable, FifteenUniqueMissionsWorthThirtyFourStars) {
     EXPECT_EQ(ids.size(), 15u);
     EXPECT_EQ(rewards, 34);
     EXPECT_EQ(all.front().Id, "flip1");
-    EXPECT_EQ(all.back().Title, "Чемпион двора");
+    EXPECT_EQ(Texts::Get(all.back().Title), "Чемпион двора");
     EXPECT_EQ(Missions::Find("clean20")->Target, 20);
     EXPECT_EQ(Missions::Find("all9")->Target, 9);
     EXPECT_EQ(Missions::Find("nope"), nullptr);
@@ -66,7 +66,7 @@ TEST_F(MissionsTest, ClaimOnlyOnceAndOnlyWhenDone) {
     EXPECT_EQ(Missions::ClaimedStars(), 4);
 
     // A record that merely looks like a catalogue mission pays nothing.
-    Mission fake{"bonus", "x", "y", 1, 100};
+    Mission fake{"bonus", Tx::MissionFlip1, Tx::MissionFlip1Desc, 1, 100};
     Prefs::SetInt("tw_m_bonus", 1);
     EXPECT_FALSE(Missions::Claim(fake));
     EXPECT_EQ(Missions::ClaimedStars(), 4);

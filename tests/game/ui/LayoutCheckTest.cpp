@@ -10,7 +10,9 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "game/athlete/Tricks.h"
 #include "game/core/MapInfo.h"
+#include "game/core/Texts.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
@@ -28,6 +30,7 @@ struct Shape {
     int w, h;
     // Landscape notch: this many pixels unsafe on the left and right.
     int notch;
+    Lang lang = Lang::Ru;
 };
 
 class LayoutCheck : public ::testing::TestWithParam<Shape> {
@@ -35,6 +38,7 @@ protected:
     void TearDown() override {
         Screen::Safe = {};
         RemoteConfig::Apply("{}", false);
+        Texts::Set(Lang::Ru);
     }
 };
 
@@ -49,6 +53,7 @@ const char* LongTexts() {
 TEST_P(LayoutCheck, EveryScreenIsReadable) {
     const Shape sh = GetParam();
     GameSession s(sh.w, sh.h);
+    if (sh.lang != Lang::Ru) s.Game().SetLanguage(sh.lang);
     if (sh.notch > 0)
         Screen::Safe = {static_cast<float>(sh.notch), 0, static_cast<float>(sh.w - 2 * sh.notch),
                         static_cast<float>(sh.h)};
@@ -98,9 +103,9 @@ TEST_P(LayoutCheck, EveryScreenIsReadable) {
 
     s.Game().StartMap(0);
     look("play");
-    s.UI().Popup("Сальто вперёд\n+100", UIManager::Lime);
+    s.UI().Popup(Tricks::Evaluate(-360, 0, 0, 0.3f, 0, 0).Name + "\n+100", UIManager::Lime);
     s.Frames(2);
-    s.UI().Popup("ЧИСТО!\n+300 (x3)", UIManager::Lime);
+    s.UI().Popup(Texts::Format(Tx::Clean, {"300 (x3)"}), UIManager::Lime);
     s.UI().MissionToast(Missions::All()[1]);
     look("play with popups and a toast");
     s.Game().Pause();
@@ -143,9 +148,10 @@ TEST_P(LayoutCheck, EveryScreenIsReadable) {
         s.Frame();
         watch("results of track 0");
     }
-    s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1, "Двойное сальто назад");
+    s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1,
+                       Tricks::Evaluate(720, 0, 0, 0, 0, 0.5f).Name);
     look("results");
-    s.UI().Notice("СОХРАНЕНО: replay_20270103-101500.gif");
+    s.UI().Notice(Texts::Format(Tx::SavedAs, {"replay_20270103-101500.gif"}));
     look("notice");
 
     EXPECT_TRUE(report.empty()) << sh.name << "\n" << report;
@@ -157,6 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{"1024x768", 1024, 768, 0}, Shape{"1280x1024", 1280, 1024, 0},
                       Shape{"2560x1080", 2560, 1080, 0}, Shape{"1000x1000", 1000, 1000, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same in English: its texts are other lengths ("TUCK ►", "QUIT TO MENU").
+INSTANTIATE_TEST_SUITE_P(English, LayoutCheck,
+                         ::testing::Values(Shape{"1280x720", 1280, 720, 0, Lang::En},
+                                           Shape{"2340x1080_notch", 2340, 1080, 90, Lang::En},
+                                           Shape{"1024x768", 1024, 768, 0, Lang::En},
+                                           Shape{"1280x1024", 1280, 1024, 0, Lang::En},
+                                           Shape{"2560x1080", 2560, 1080, 0, Lang::En},
+                                           Shape{"1000x1000", 1000, 1000, 0, Lang::En}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tw

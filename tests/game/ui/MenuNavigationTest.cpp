@@ -185,11 +185,12 @@ TEST_P(MenuNavigation, OverlaysOpenOnTheirButtonAndBackClosesThem) {
     ASSERT_TRUE(s.Visible(s.UI().Screen("Settings")));
     EXPECT_EQ(SelectedName(s), "ГОТОВО");
     const bool sound = SaveData::Sound();
-    for (int i = 0; i < 7; ++i) h.up(s);
+    // Eight settings above the button, the sound first.
+    for (int i = 0; i < 8; ++i) h.up(s);
     EXPECT_EQ(SelectedName(s).rfind("ЗВУК", 0), 0u) << SelectedName(s);
     h.submit(s);
     EXPECT_EQ(SaveData::Sound(), !sound) << "the toggle took the click";
-    for (int i = 0; i < 7; ++i) h.down(s);
+    for (int i = 0; i < 8; ++i) h.down(s);
     h.submit(s);
     EXPECT_FALSE(s.Visible(s.UI().Screen("Settings")));
 }

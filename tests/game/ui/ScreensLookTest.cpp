@@ -11,8 +11,10 @@
 #include "engine/platform/Time.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Text.h"
+#include "game/athlete/Tricks.h"
 #include "game/camera/Replay.h"
 #include "game/core/MapInfo.h"
+#include "game/core/Texts.h"
 #include "game/net/RemoteConfig.h"
 #include "game/progress/Missions.h"
 #include "game/progress/SaveData.h"
@@ -25,9 +27,13 @@ namespace {
 
 struct Size {
     int w, h;
+    Lang lang = Lang::Ru;
 };
 
-class ScreensLook : public ::testing::TestWithParam<Size> {};
+class ScreensLook : public ::testing::TestWithParam<Size> {
+protected:
+    void TearDown() override { Texts::Set(Lang::Ru); }
+};
 
 // The colour at a screen pixel (origin top-left) of the last rendered frame.
 Color PixelAt(GameSession& s, Vec2 px) {
@@ -47,12 +53,14 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     const Size sz = GetParam();
     GameSession s(sz.w, sz.h, true);
     if (!s.Rendering()) GTEST_SKIP() << "no GLES 3 context";
+    if (sz.lang != Lang::Ru) s.Game().SetLanguage(sz.lang);
     // Something to show on the cards and task rows.
     SaveData::Record(0, 1450, 3);
     SaveData::Record(1, 800, 1);
     Missions::SetProgress(Missions::All()[0], Missions::All()[0].Target);
 
-    const std::string tag = std::to_string(sz.w) + "x" + std::to_string(sz.h);
+    const std::string tag = std::to_string(sz.w) + "x" + std::to_string(sz.h) +
+                            (sz.lang == Lang::Ru ? "" : std::string("_") + Texts::Code(sz.lang));
     auto shot = [&](const std::string& name) {
         s.Frames(4, 0.1f);  // panels fade in over a sixth of a second
         EXPECT_TRUE(
@@ -95,7 +103,7 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
     shot("skins");
 
     s.Game().StartMap(0);
-    s.UI().Popup("Сальто вперёд\n+100", UIManager::Lime);
+    s.UI().Popup(Tricks::Evaluate(-360, 0, 0, 0.3f, 0, 0).Name + "\n+100", UIManager::Lime);
     shot("hud");
     s.Game().Pause();
     shot("pause");
@@ -124,14 +132,16 @@ TEST_P(ScreensLook, EveryScreenIsDrawn) {
         std::vector<Text*> texts;
         s.UI().Screen("Replay")->GetObject()->GetAllInChildren<Text>(texts);
         for (const Text* t : texts)
-            labelled |= t->GetText() == std::string("КАМЕРА: ") + Replay::AngleNames[angle];
-        EXPECT_TRUE(labelled) << Replay::AngleNames[angle];
+            labelled |= t->GetText() ==
+                        Texts::Format(Tx::CameraIs, {Texts::Get(Replay::AngleNames[angle])});
+        EXPECT_TRUE(labelled) << Texts::Get(Replay::AngleNames[angle]);
     }
     s.Game().StopReplay();
 
     s.Game().StartMap(MapInfo::TutorialIndex);
     shot("tutorial");
-    s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1, "Двойное сальто назад");
+    s.UI().ShowResults(MapInfo::All()[2], 2350, 2, 2350, true, true, 1,
+                       Tricks::Evaluate(720, 0, 0, 0, 0, 0.5f).Name);
     s.Frames(12, 0.1f);
     shot("results");
 }
@@ -172,6 +182,14 @@ TEST_P(ScreensLook, HostileRemoteTextsLeaveTheMenuDrawnAndReadable) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensLook,
                          ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768},
                                            Size{1000, 1000}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+// The English screens at the two shapes a person looks at.
+INSTANTIATE_TEST_SUITE_P(English, ScreensLook,
+                         ::testing::Values(Size{1280, 720, Lang::En}, Size{1024, 768, Lang::En}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" +
                                     std::to_string(info.param.h);
