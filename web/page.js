@@ -160,7 +160,7 @@
   // fit the canvas at whatever pixel ratio and whenever it takes its new size.
   var safe = document.getElementById("safe");
   function reportSafeArea() {
-    if (!Module._tw_web_safe_insets) return;
+    if (!("runtimeReady" in timing)) return;  // the game's code is not running yet
     var cs = getComputedStyle(safe);
     var box = safe.getBoundingClientRect();
     if (!(box.width > 0 && box.height > 0)) return;

@@ -72,11 +72,11 @@ void Audio::Suspend() {
     suspended = true;
     if (device != 0) SDL_PauseAudioDevice(device, 1);
 #ifdef __EMSCRIPTEN__
-    // SDL's browser audio keeps its context here; a paused device alone still lets the
-    // context run (and drain the battery) on silence.
+    // (JavaScript's == here: clang-format splits ===.) SDL's browser audio keeps its context here;
+    // a paused device alone still lets the context run (and drain the battery) on silence.
     EM_ASM({
         var ctx = Module.SDL2 && Module.SDL2.audioContext;
-        if (ctx&& ctx.state == = "running") ctx.suspend();
+        if (ctx && ctx.state == "running") ctx.suspend();
     });
 #endif
 }
@@ -90,7 +90,7 @@ void Audio::Resume() {
     // still follows.
     EM_ASM({
         var ctx = Module.SDL2 && Module.SDL2.audioContext;
-        if (ctx&& ctx.state == = "suspended") ctx.resume().catch(function(){});
+        if (ctx && ctx.state == "suspended") ctx.resume().catch(function(){});
     });
 #endif
 }

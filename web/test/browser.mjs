@@ -113,6 +113,13 @@ const cacheOf = (site) =>
 const filesOf = (site) =>
   Object.keys(JSON.parse(/const FILES = (\{[^}]*\});/.exec(fs.readFileSync(path.join(site, "sw.js"), "utf8"))[1]));
 
+// The page's service worker is running (and the page's files are in its cache).
+const workerActive = (page) =>
+  page.waitForFunction(
+    () => navigator.serviceWorker && navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active)),
+    { timeout: 30000 },
+  );
+
 // ---- screenshots -------------------------------------------------------------------------
 // A small PNG reader (8-bit RGB or RGBA, as Chromium writes them) for checks by pixel.
 function readPng(buf) {
@@ -506,7 +513,7 @@ step("installable: a manifest with the game's icons, a favicon, no installabilit
   page = await newPage({ worker: true });
   await open(page, "?" + nowhere, desktop);
   // The worker is part of what makes a page installable in some Chromium versions.
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await workerActive(page);
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
   measured.installabilityErrors = installabilityErrors.length;
@@ -653,8 +660,8 @@ step("offline: after one visit the game starts and plays a track with the networ
   await awaitLog("[RemoteConfig] применён v7 (сервер)", 20000);
   await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, { timeout: 10000 });
   const cacheA = cacheOf(arg("site"));
+  await workerActive(page);
   const kept = await page.evaluate(async (name) => {
-    await navigator.serviceWorker.ready;
     const keys = await caches.keys();
     const c = keys.includes(name) ? await caches.open(name) : null;
     return { keys, files: c ? (await c.keys()).map((r) => new URL(r.url).pathname.slice(1)) : [] };
