@@ -1,6 +1,7 @@
 // The page around the game: progress while the code and data download, the command line
-// from the address, audio unlocked on the first touch or key, and a window into the running
-// game for its tests.
+// from the address, audio unlocked on the first touch or key, the notch handed to the game,
+// the offline copy kept by the service worker, and a window into the running game for its
+// tests.
 "use strict";
 (function () {
   var canvas = document.getElementById("canvas");
@@ -11,9 +12,9 @@
   // The page's own texts in the game's language: the one the game last showed (it keeps it
   // here), else English for a browser that prefers English, else Russian.
   var pageTexts = {
-    ru: { loading: "Загрузка…", rotate: "Поверните телефон горизонтально",
+    ru: { loading: "Загрузка…", starting: "Запуск игры…", rotate: "Поверните телефон горизонтально",
           failed: "Не удалось запустить игру: ", noWebGL: "этот браузер не умеет WebGL 2" },
-    en: { loading: "Loading…", rotate: "Turn your phone sideways",
+    en: { loading: "Loading…", starting: "Starting the game…", rotate: "Turn your phone sideways",
           failed: "The game could not start: ", noWebGL: "this browser cannot do WebGL 2" },
   };
   var lang = null;
@@ -67,7 +68,16 @@
       bar.style.width = Math.min(100, (100 * got) / total).toFixed(1) + "%";
       statusText.dataset.progress = "1";
       statusText.textContent = pageTexts[lang].loading + " " + Math.floor((100 * got) / total) + "%";
+      if (got >= total) starting();
     }
+  }
+
+  // Everything is downloaded; compiling the code and setting up the game may take a while on a
+  // slow phone, and the page says so rather than standing at 100 %.
+  function starting() {
+    bar.classList.remove("unknown");
+    bar.classList.add("full");
+    statusText.textContent = pageTexts[lang].starting;
   }
 
   function fetchWithProgress(url, part) {
@@ -125,11 +135,23 @@
       timing.runtimeReady = performance.now();
       loading.classList.add("done");
       canvas.focus();
+      reportSafeArea();
       watchFirstFrame();
+      keepForOffline();
     },
     onAbort: function (what) { failed(what); },
   };
   bar.classList.add("unknown");
+
+  // Runs once the code and data are in, just before the game's start-up, which holds the page
+  // until its first frame: the page draws "starting" first.
+  Module.preRun.push(function () {
+    starting();
+    addRunDependency("tw-starting");
+    requestAnimationFrame(function () {
+      setTimeout(function () { removeRunDependency("tw-starting"); }, 0);
+    });
+  });
 
   // An input script for the run is one of the site's test scripts, written into memory first.
   if (scriptName) {
@@ -162,6 +184,54 @@
       }
       requestAnimationFrame(check);
     })();
+  }
+
+  // The notch and rounded corners: CSS knows them (env(safe-area-inset-*), with
+  // viewport-fit=cover), the game takes them as fractions of the page's size, so that they
+  // fit the canvas at whatever pixel ratio and whenever it takes its new size.
+  var safe = document.getElementById("safe");
+  function reportSafeArea() {
+    if (!("runtimeReady" in timing)) return;  // the game's code is not running yet
+    var cs = getComputedStyle(safe);
+    var box = safe.getBoundingClientRect();
+    if (!(box.width > 0 && box.height > 0)) return;
+    Module._tw_web_safe_insets(
+      parseFloat(cs.paddingLeft) / box.width || 0,
+      parseFloat(cs.paddingTop) / box.height || 0,
+      parseFloat(cs.paddingRight) / box.width || 0,
+      parseFloat(cs.paddingBottom) / box.height || 0);
+  }
+  // A change of the insets alone (the browser's bars, a notch override) fires no resize, but it
+  // changes the element's content box.
+  if (window.ResizeObserver) new ResizeObserver(reportSafeArea).observe(safe);
+  window.addEventListener("resize", reportSafeArea);
+  window.addEventListener("orientationchange", reportSafeArea);
+  if (screen.orientation && screen.orientation.addEventListener)
+    screen.orientation.addEventListener("change", reportSafeArea);
+
+  // After one visit the game starts and plays with no network: the service worker keeps this
+  // build's page, code and data. Browsers allow one only on https or this machine; elsewhere
+  // the game simply plays online. It is registered once the game has all its files in memory,
+  // and only then may a newer build's worker take over, so no page runs on two builds.
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator) || !(location.protocol === "https:" || local)) return;
+    navigator.serviceWorker.register("sw.js").then(function (reg) {
+      function takeOver(worker) {
+        if (worker && navigator.serviceWorker.controller) worker.postMessage("take-over");
+      }
+      function watch(worker) {
+        if (!worker) return;
+        if (worker.state === "installed") takeOver(worker);
+        else worker.addEventListener("statechange", function () {
+          if (worker.state === "installed") takeOver(worker);
+        });
+      }
+      watch(reg.waiting);
+      watch(reg.installing);
+      reg.addEventListener("updatefound", function () { watch(reg.installing); });
+      // A new build on the host is found now rather than at the next visit (offline: no news).
+      reg.update().catch(function () {});
+    }).catch(function (e) { console.warn("[web] no offline copy: " + e); });
   }
 
   function probe() {

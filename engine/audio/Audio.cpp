@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/Mixer.h"
 
 namespace tw {
@@ -58,8 +62,37 @@ void Audio::Shutdown() {
     if (device != 0) SDL_CloseAudioDevice(device);
     device = 0;
     channels = 0;
+    suspended = false;
     if (output != Output::None) SDL_AudioQuit();
     output = Output::None;
+}
+
+void Audio::Suspend() {
+    if (suspended) return;
+    suspended = true;
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+#ifdef __EMSCRIPTEN__
+    // (JavaScript's == here: clang-format splits ===.) SDL's browser audio keeps its context here;
+    // a paused device alone still lets the context run (and drain the battery) on silence.
+    EM_ASM({
+        var ctx = Module.SDL2 && Module.SDL2.audioContext;
+        if (ctx && ctx.state == "running") ctx.suspend();
+    });
+#endif
+}
+
+void Audio::Resume() {
+    if (!suspended) return;
+    suspended = false;
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+#ifdef __EMSCRIPTEN__
+    // Before the first touch the browser refuses this; the page's unlock on that touch
+    // still follows.
+    EM_ASM({
+        var ctx = Module.SDL2 && Module.SDL2.audioContext;
+        if (ctx && ctx.state == "suspended") ctx.resume().catch(function(){});
+    });
+#endif
 }
 
 std::string Audio::Driver() {

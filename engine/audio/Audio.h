@@ -25,6 +25,13 @@ public:
     /// Closes the device (after its callback has returned) and the audio subsystem.
     static void Shutdown();
 
+    /// Stops the output while the game is out of sight (a hidden browser page): the device's
+    /// callback stops and, in the browser, the page's audio context is suspended, so nothing
+    /// plays on and the phone's audio hardware can rest. Resume starts both again.
+    static void Suspend();
+    static void Resume();
+    static bool Suspended() { return suspended; }
+
     static Output Current() { return output; }
     /// SDL's driver name while open, else empty.
     static std::string Driver();
@@ -36,6 +43,7 @@ private:
     static inline Output output = Output::None;
     static inline unsigned device = 0;
     static inline int channels = 0;
+    static inline bool suspended = false;
 };
 
 }  // namespace tw

@@ -5,6 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The phone's vibrator through the page (SDL has no haptic device in the browser). False where
+// the browser has no vibration or refuses it (no touch on the page yet).
+EM_JS(int, tw_navigator_vibrate, (int ms),
+      { return typeof navigator.vibrate == "function" && navigator.vibrate(ms) ? 1 : 0; });
+#endif
+
 namespace tw {
 
 namespace {
@@ -61,6 +70,10 @@ bool Haptics::Vibrate(float seconds, float strength) {
     if (!(seconds > 0.0f) || !(strength > 0.0f)) return false;
     strength = std::min(strength, 1.0f);
     auto ms = static_cast<Uint32>(std::lround(std::min(seconds, 5.0f) * 1000.0f));
+#ifdef __EMSCRIPTEN__
+    // A phone's vibrator has no strength to set.
+    if (tw_navigator_vibrate(static_cast<int>(ms))) return true;
+#endif
     if (SDL_Haptic* h = FindHaptic())
         if (SDL_HapticRumblePlay(h, strength, ms) == 0) return true;
     if (SDL_GameController* c = FindController()) {

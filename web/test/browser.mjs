@@ -2,7 +2,12 @@
 // its DevTools protocol by puppeteer-core. Each step is one behaviour a player meets; they run
 // in order on one browser, so a step can build on the page the one before left.
 //
-//   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --puppeteer DIR
+//   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --site DIR
+//                    --site-b DIR --puppeteer DIR
+//
+// --site is the built page and --site-b the next build of it (one file changed): the offline
+// steps serve them from a server of their own, which they can switch or take down.
+import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import https from "node:https";
@@ -76,6 +81,44 @@ const configServer = https.createServer(
 );
 await new Promise((r) => configServer.listen(0, "127.0.0.1", r));
 const serverUrl = `https://127.0.0.1:${configServer.address().port}`;
+
+// ---- the page's host for the offline steps: plain http on 127.0.0.1 -----------------------
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".png": "image/png", ".txt": "text/plain",
+  ".webmanifest": "application/manifest+json",
+};
+const host = { root: arg("site"), down: false, asked: [] };
+const hostServer = http.createServer((req, res) => {
+  host.asked.push(req.url);
+  // Down: as a network that is gone, not a server that answers with an error.
+  if (host.down) return req.socket.destroy();
+  const name = decodeURIComponent(new URL(req.url, "http://x").pathname).slice(1) || "index.html";
+  const file = path.join(host.root, name);
+  if (!file.startsWith(host.root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    return res.end();
+  }
+  res.writeHead(200, {
+    "Content-Type": types[path.extname(file)] || "application/octet-stream",
+    "Cache-Control": "no-cache",
+  });
+  res.end(fs.readFileSync(file));
+});
+await new Promise((r) => hostServer.listen(0, "127.0.0.1", r));
+const hostUrl = `http://127.0.0.1:${hostServer.address().port}/`;
+// The cache name a site's worker uses.
+const cacheOf = (site) =>
+  "tumblewick-" + /const BUILD = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(site, "sw.js"), "utf8"))[1];
+const filesOf = (site) =>
+  Object.keys(JSON.parse(/const FILES = (\{[^}]*\});/.exec(fs.readFileSync(path.join(site, "sw.js"), "utf8"))[1]));
+
+// The page's service worker is running (and the page's files are in its cache).
+const workerActive = (page) =>
+  page.waitForFunction(
+    () => navigator.serviceWorker && navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active)),
+    { timeout: 30000 },
+  );
 
 // ---- screenshots -------------------------------------------------------------------------
 // A small PNG reader (8-bit RGB or RGBA, as Chromium writes them) for checks by pixel.
@@ -192,12 +235,14 @@ async function frameRate(page, ms = 5000) {
   return ((to.frames - from.frames) * 1000) / (Date.now() - t0);
 }
 
-function newPage() {
-  return browser.newPage().then((page) => {
-    page.on("console", (m) => logs.push(m.text()));
-    page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
-    return page;
-  });
+// Pages skip the service worker (every load goes to the network, as before there was one)
+// unless a step is about the worker.
+async function newPage({ worker = false } = {}) {
+  const page = await browser.newPage();
+  page.on("console", (m) => logs.push(m.text()));
+  page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
+  if (!worker) await page.setBypassServiceWorker(true);
+  return page;
 }
 
 const awaitLog = async (text, timeoutMs) => {
@@ -230,6 +275,20 @@ step("a progress bar fills while the code and data download", async () => {
     uploadThroughput: 1e6,
   });
   await page.setViewport(desktop);
+  // Every change of the status line, with the bar as it was then: the page may not draw
+  // between two of them, so polling alone could miss one.
+  await page.evaluateOnNewDocument(() => {
+    window.statusSeen = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const status = document.getElementById("status"), bar = document.getElementById("bar");
+      new MutationObserver(() =>
+        window.statusSeen.push({
+          text: status.textContent,
+          full: bar.getBoundingClientRect().width / bar.parentElement.getBoundingClientRect().width,
+        }),
+      ).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+  });
   await page.goto(pageUrl + "?map=0&" + nowhere, { waitUntil: "domcontentloaded" });
   const seen = [];
   const end = Date.now() + 30000;
@@ -249,6 +308,12 @@ step("a progress bar fills while the code and data download", async () => {
   check(partial.every((s, i) => i === 0 || s.bar >= partial[i - 1].bar), "the bar went backwards");
   // In the browser's language: Russian, or English where it prefers English.
   check(/^(Загрузка|Loading)… [0-9]+%$/.test(partial[0].text), `status "${partial[0].text}"`);
+  // Once every byte is in, the page says the game is starting, with the bar at its end.
+  const said = await page.evaluate(() => window.statusSeen);
+  const last = said[said.length - 1];
+  check(last && /^(Запуск игры…|Starting the game…)$/.test(last.text),
+    `the last status was ${JSON.stringify(said.slice(-3))}`);
+  check(last.full > 0.99, `the bar stood at ${(100 * last.full).toFixed(0)} % while starting`);
   await cdp.send("Network.emulateNetworkConditions", {
     offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
   });
@@ -456,27 +521,246 @@ step("the browser's fetch keeps the rules: cap, https only, time limit", async (
   await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
 });
 
+step("installable: a manifest with the game's icons, a favicon, no installability errors", async () => {
+  await page.close();
+  page = await newPage({ worker: true });
+  await open(page, "?" + nowhere, desktop);
+  // The worker is part of what makes a page installable in some Chromium versions.
+  await workerActive(page);
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  measured.installabilityErrors = installabilityErrors.length;
+  check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+  const { url, data, errors } = await cdp.send("Page.getAppManifest");
+  check(errors.length === 0, `manifest errors: ${JSON.stringify(errors)}`);
+  const m = JSON.parse(data);
+  check(m.name === "Tumblewick" && m.short_name && m.start_url, `manifest ${data}`);
+  check(m.display === "fullscreen" && m.orientation === "landscape", `display ${m.display}, ${m.orientation}`);
+  check(/^#[0-9a-f]{6}$/i.test(m.theme_color) && /^#[0-9a-f]{6}$/i.test(m.background_color), "colours");
+  await cdp.detach();
+  // Every icon, and the favicon, is a PNG of the size it claims.
+  const icons = m.icons.map((i) => [new URL(i.src, url).href, Number(i.sizes.split("x")[0])]);
+  const favicon = await page.evaluate(() => document.querySelector("link[rel=icon]").href);
+  icons.push([favicon, 48]);
+  check(icons.some(([, s]) => s === 192) && icons.some(([, s]) => s === 512), "no 192 and 512 icons");
+  for (const [href, size] of icons) {
+    const bytes = Buffer.from(await page.evaluate(async (u) => {
+      const r = await fetch(u);
+      return Array.from(new Uint8Array(await r.arrayBuffer()));
+    }, href));
+    const img = readPng(bytes);
+    check(img.width === size && img.height === size, `${href}: ${img.width}x${img.height}, not ${size}`);
+    const colours = new Set();
+    for (let y = 0; y < size; y += 4) for (let x = 0; x < size; x += 4) colours.add(img.at(x, y).join(","));
+    check(colours.size > 20, `${href} is nearly blank (${colours.size} colours)`);
+  }
+});
+
+step("the notch moves the pause button and the score in by its inset", async () => {
+  await page.close();
+  // Phone-sized pages with touch, as a phone's browser shows them in landscape; insets in CSS
+  // pixels, as the browser gives env(safe-area-inset-*).
+  const phones = [
+    { name: "2340x1080", viewport: { width: 780, height: 360, deviceScaleFactor: 3 }, insets: { left: 44 } },
+    { name: "1600x720", viewport: { width: 800, height: 360, deviceScaleFactor: 2 }, insets: { left: 30, right: 30, top: 12 } },
+  ];
+  for (const phone of phones) {
+    page = await newPage();
+    const vp = { ...phone.viewport, isMobile: true, hasTouch: true };
+    const cdp = await page.createCDPSession();
+    await open(page, trackQuery, vp);
+    const bare = await until(page, `${phone.name}: no HUD`, (p) => p.pause && p.score && p.player === "Standing", 30000);
+    await shot(page, `hud-${phone.name}.png`);
+    await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: phone.insets });
+    const css = await page.evaluate(() => getComputedStyle(document.getElementById("safe")).paddingLeft);
+    check(css === `${phone.insets.left}px`, `${phone.name}: env(safe-area-inset-left) is ${css}`);
+    const k = phone.viewport.deviceScaleFactor;
+    const dx = (phone.insets.left || 0) * k, dy = (phone.insets.top || 0) * k;
+    const moved = (a, b) => Math.abs(b[0] - a[0] - dx) < 1.5 && Math.abs(b[1] - a[1] - dy) < 1.5;
+    const inset = await until(page, `${phone.name}: the HUD did not move in by ${dx}, ${dy} px (before ${JSON.stringify(bare)})`,
+      (p) => p.pause && p.score && moved(bare.pause, p.pause) && moved(bare.score, p.score), 10000);
+    const w = phone.viewport.width * k, h = phone.viewport.height * k;
+    const right = (phone.insets.right || 0) * k;
+    check(Math.abs(inset.safe[0] - dx) < 1 && Math.abs(inset.safe[2] - (w - dx - right)) < 1 &&
+      Math.abs(inset.safe[3] - (h - dy)) < 1, `${phone.name}: safe area ${inset.safe}`);
+    await shot(page, `hud-notch-${phone.name}.png`);
+    // The pause dialog inside the safe area too, for the eye.
+    await page.keyboard.press("Escape");
+    await until(page, "no pause", (p) => p.state === 3, 10000);
+    await sleep(500);
+    await shot(page, `pause-notch-${phone.name}.png`);
+    await open(page, "?" + nowhere, vp);
+    await until(page, "no menu", (p) => p.frames >= 3 && p.safe[0] > 0, 30000);
+    await sleep(500);
+    await shot(page, `menu-notch-${phone.name}.png`);
+    await cdp.detach();
+    await page.close();
+  }
+  page = await newPage();
+});
+
+// A hidden page, as a phone's browser makes it when the player switches away: the page's
+// visibility is overridden and the browser's own event sent (headless pages are never hidden).
+const setHidden = (page, hidden) =>
+  page.evaluate((hidden) => {
+    Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+
+step("a hidden page pauses the run and its sound; back, the sound plays and the run stays paused", async () => {
+  await open(page, trackQuery, desktop);
+  await until(page, "not playing", (p) => p.state === 2 && p.player === "Standing", 20000);
+  await page.waitForFunction(() => window.twPage.audioState() === "running", { timeout: 10000 });
+  await setHidden(page, true);
+  await page.waitForFunction(() => window.twPage.audioState() === "suspended", { timeout: 5000 });
+  const hidden = await probe(page);
+  check(hidden.state === 3, `hidden, the run is in game state ${hidden.state}, not Paused`);
+  await setHidden(page, false);
+  await page.waitForFunction(() => window.twPage.audioState() === "running", { timeout: 5000 });
+  const back = await until(page, "no frames after coming back", (p) => p.frames >= hidden.frames + 30, 10000);
+  check(back.state === 3, `back, the run went on (game state ${back.state})`);
+});
+
+// navigator.vibrate as the game calls it, recorded from before the game starts.
+const recordVibrations = (page) =>
+  page.evaluateOnNewDocument(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => {
+      window.vibrations.push(pattern);
+      return true;
+    };
+  });
+
+step("a crash vibrates once; with ВИБРАЦИЯ off it does not", async () => {
+  await page.close();
+  const crash = `?map=0&script=crash0&fixed-dt=0.016666668&${nowhere}`;
+  const small = { width: 480, height: 270, hasTouch: true };
+  const crashOnce = async () => {
+    await open(page, crash, small);
+    await until(page, "no crash", (p) => p.player === "Crashed", 60000);
+    await sleep(300);
+    return page.evaluate(() => window.vibrations);
+  };
+  page = await newPage();
+  await recordVibrations(page);
+  const on = await crashOnce();
+  check(JSON.stringify(on) === "[200]", `vibrations of a crash: ${JSON.stringify(on)}`);
+  // The setting, from the menu (reference layout, 1080 units high, here 720 pixels).
+  await open(page, "?" + nowhere, { ...desktop, hasTouch: true });
+  await until(page, "no menu", (p) => p.state === 0 && p.frames >= 3, 20000);
+  await tap(page, 432, 557);  // НАСТРОЙКИ
+  await sleep(500);
+  await tap(page, 640, 265);  // ВИБРАЦИЯ: ВКЛ → ВЫКЛ
+  await sleep(300);
+  await shot(page, "settings-vibration-off.png");
+  await tap(page, 640, 596);  // ГОТОВО
+  await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, { timeout: 10000 });
+  const off = await crashOnce();
+  check(JSON.stringify(off) === "[]", `vibrations of a crash with ВИБРАЦИЯ off: ${JSON.stringify(off)}`);
+});
+
+step("offline: after one visit the game starts and plays a track with the network off", async () => {
+  await page.close();
+  page = await newPage({ worker: true });
+  await recordVibrations(page);
+  config.mode = "good";
+  logs.length = 0;
+  // One visit online: the document comes from the server, the worker keeps the site.
+  await page.setViewport({ width: 480, height: 270 });
+  await page.goto(hostUrl + trackQuery, { waitUntil: "load" });
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
+  await awaitLog("[RemoteConfig] применён v7 (сервер)", 20000);
+  await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, { timeout: 10000 });
+  const cacheA = cacheOf(arg("site"));
+  await workerActive(page);
+  const kept = await page.evaluate(async (name) => {
+    const keys = await caches.keys();
+    const c = keys.includes(name) ? await caches.open(name) : null;
+    return { keys, files: c ? (await c.keys()).map((r) => new URL(r.url).pathname.slice(1)) : [] };
+  }, cacheA);
+  check(JSON.stringify(kept.keys) === JSON.stringify([cacheA]), `caches ${kept.keys}, not ${cacheA}`);
+  check(JSON.stringify(kept.files.sort()) === JSON.stringify(filesOf(arg("site")).sort()), `cached ${kept.files}`);
+  // Network off, the host gone too; the track's script plays it to the results.
+  host.down = true;
+  const asked = host.asked.length;
+  await page.setOfflineMode(true);
+  try {
+    logs.length = 0;
+    await page.goto(hostUrl + `?map=0&script=track0&fixed-dt=0.016666668&server=${encodeURIComponent(serverUrl)}`,
+      { waitUntil: "load" });
+    await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
+    measured.offlineFirstFrameMs = Math.round(await page.evaluate(() => window.twPage.timing.firstFrame));
+    await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
+    const done = await until(page, "no record offline", (p) => p.best0 > 0, 240000);
+    await until(page, "no results offline", (p) => p.state === 4, 20000);
+    // Only the browser's own look for a newer worker may try the host.
+    const tried = host.asked.slice(asked).filter((u) => !u.startsWith("/sw.js"));
+    check(tried.length === 0, `the page asked the host for ${tried} while offline`);
+    // Three somersaults and a clean landing: landings do not vibrate.
+    const felt = await page.evaluate(() => window.vibrations);
+    check(JSON.stringify(felt) === "[]", `vibrations of landings: ${JSON.stringify(felt)}`);
+    measured.offlineRecord = done.best0;
+  } finally {
+    await page.setOfflineMode(false);
+    host.down = false;
+  }
+});
+
+step("a new build on the host replaces the old cache whole", async () => {
+  const cacheA = cacheOf(arg("site")), cacheB = cacheOf(arg("site-b"));
+  check(cacheA !== cacheB, "both builds have one cache name");
+  const css = () => page.evaluate(() => fetch("page.css").then((r) => r.text()));
+  host.root = arg("site-b");
+  // This visit still runs on the build it began with: every file the old one's.
+  await page.setViewport({ width: 480, height: 270 });
+  await page.goto(hostUrl + "?" + nowhere, { waitUntil: "load" });
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
+  check(!(await css()).includes("the next build"), "the visit that found the new build got its files");
+  // The new worker takes over once this page runs, and only the new cache is left.
+  await page.waitForFunction((b) => caches.keys().then((k) => k.length === 1 && k[0] === b), { timeout: 30000 }, cacheB);
+  await page.goto(hostUrl + "?" + nowhere, { waitUntil: "load" });
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
+  check((await css()).includes("the next build"), "the next visit did not get the new build");
+  const files = await page.evaluate(async (b) =>
+    (await (await caches.open(b)).keys()).map((r) => new URL(r.url).pathname.slice(1)), cacheB);
+  check(JSON.stringify(files.sort()) === JSON.stringify(filesOf(arg("site-b")).sort()), `cached ${files}`);
+  // And what the cache holds is the new build's bytes, file by file.
+  for (const name of ["page.css", "tumblewick.wasm", "index.html"]) {
+    const sha = await page.evaluate(async (b, n) => {
+      const r = await (await caches.open(b)).match(n);
+      const d = await crypto.subtle.digest("SHA-256", await r.arrayBuffer());
+      return Array.from(new Uint8Array(d), (x) => x.toString(16).padStart(2, "0")).join("");
+    }, cacheB, name);
+    const want = crypto.createHash("sha256").update(fs.readFileSync(path.join(arg("site-b"), name))).digest("hex");
+    check(sha === want, `${name} in the cache is not the new build's`);
+  }
+});
+
 let passed = 0, failed = 0;
 for (const s of steps) {
   const t0 = Date.now();
   try {
-    await s.run();
-    passed++;
-    console.log(`ok   ${s.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL ${s.name}: ${e.message}`);
+      await s.run();
+      passed++;
+      console.log(`ok   ${s.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL ${s.name}: ${e.message}`);
+    }
   }
-}
-const errors = logs.filter((l) => l.startsWith("pageerror"));
-if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
-console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second ` +
-  `at the automatic quality, ${measured.fps1280High?.toFixed(1)} at the full look`);
-console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
-  `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
-await browser.close();
-configServer.closeAllConnections();
-configServer.close();
-plainServer.close();
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+  const errors = logs.filter((l) => l.startsWith("pageerror"));
+  if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
+  console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second ` +
+    `at the automatic quality, ${measured.fps1280High?.toFixed(1)} at the full look`);
+  console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
+    `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
+  console.log(`[web] installability errors: ${measured.installabilityErrors}; offline reload: first frame ` +
+    `${measured.offlineFirstFrameMs} ms after navigation, record ${measured.offlineRecord}`);
+  await browser.close();
+  configServer.closeAllConnections();
+  configServer.close();
+  plainServer.close();
+  hostServer.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);

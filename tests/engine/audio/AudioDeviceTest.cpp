@@ -152,6 +152,30 @@ TEST_F(AudioDeviceTest, HeadlessOpensNothingAndSourcesHoldStill) {
     EXPECT_EQ(src->TimeSamples(), 0.0);
 }
 
+TEST_F(AudioDeviceTest, SuspendedOutputHoldsSourcesUntilResumed) {
+    env.Set("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(Audio::Init(false), Audio::Output::Dummy);
+    Audio::Suspend();
+    Audio::Suspend();  // twice is once: one Resume starts it again
+    EXPECT_TRUE(Audio::Suspended());
+
+    Scene scene;
+    auto* src = scene.Create("Speaker")->Add<AudioSource>();
+    src->SetClip(AudioClip::Create("blip", Tone(441)));  // 10 ms
+    src->Play();
+    // Suspended before the clip began: no callback mixes it, however long it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(src->IsPlaying());
+    EXPECT_EQ(src->TimeSamples(), 0.0) << "a suspended output mixed on";
+
+    Audio::Resume();
+    EXPECT_FALSE(Audio::Suspended());
+    EXPECT_TRUE(WaitUntilStopped(*src, 2.0)) << "the clip did not play out after Resume";
+    // A new device starts unsuspended.
+    Audio::Shutdown();
+    EXPECT_FALSE(Audio::Suspended());
+}
+
 TEST_F(AudioDeviceTest, InitTwiceKeepsTheOpenDevice) {
     env.Set("SDL_AUDIODRIVER", "dummy");
     ASSERT_EQ(Audio::Init(false), Audio::Output::Dummy);
