@@ -19,6 +19,7 @@
 #include "game/athlete/PlayerController.h"
 #include "game/core/GameInput.h"
 #include "game/core/RunFile.h"
+#include "game/core/Texts.h"
 #include "game/progress/SaveData.h"
 #include "game/run/GameManager.h"
 #include "game/ui/UIManager.h"
@@ -106,11 +107,13 @@ std::string HudRect(bool pause) {
     if (!hud) return "null";
     std::vector<Text*> texts;
     hud->GetObject()->GetAllInChildren(texts);
+    // The score's label in the language shown, without its number.
+    const std::string score = Texts::Format(Tx::Score, {""});
     for (Text* t : texts) {
         const std::string& s = t->GetText();
         RectTransform* rt = nullptr;
         if (pause && s == "II") rt = RectOf(t->GetObject()->Parent());
-        if (!pause && s.rfind("ОЧКИ", 0) == 0) rt = t->Rect();
+        if (!pause && s.rfind(score, 0) == 0) rt = t->Rect();
         if (!rt || !rt->LaidOut()) continue;
         const UIRect r = rt->ScreenRect();
         char buf[96];

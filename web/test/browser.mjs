@@ -651,10 +651,12 @@ step("a crash vibrates once; with ВИБРАЦИЯ off it does not", async () =>
   await until(page, "no menu", (p) => p.state === 0 && p.frames >= 3, 20000);
   await tap(page, 432, 557);  // НАСТРОЙКИ
   await sleep(500);
-  await tap(page, 640, 265);  // ВИБРАЦИЯ: ВКЛ → ВЫКЛ
+  // The dialog is 1030 units high, centred; its second row's middle is 271 units down it, the
+  // button's 86 units up from its foot.
+  await tap(page, 640, 197);  // ВИБРАЦИЯ: ВКЛ → ВЫКЛ
   await sleep(300);
   await shot(page, "settings-vibration-off.png");
-  await tap(page, 640, 596);  // ГОТОВО
+  await tap(page, 640, 646);  // ГОТОВО
   await page.waitForFunction(() => window.Module.twPersistCount > 0 && !window.Module.twSyncing, { timeout: 10000 });
   const off = await crashOnce();
   check(JSON.stringify(off) === "[]", `vibrations of a crash with ВИБРАЦИЯ off: ${JSON.stringify(off)}`);
