@@ -415,6 +415,14 @@ int RunLoop(const Options& o) {
     auto run = std::make_unique<Run>(o);
     if (std::optional<int> failed = run->Start()) return *failed;
 #ifdef __EMSCRIPTEN__
+    // A headless run of fixed frames is a computation, not a page (node runs the browser
+    // build's code this way): frames back to back, then its outcome, as on the desktop.
+    if (o.headless && run->FixedFrames()) {
+        GameManager::QuitHook = [r = run.get()] { r->Quit(); };
+        while (run->Frame()) {
+        }
+        return run->Finish();
+    }
     // A page is not quit: Back on the menu stays there, and the frames go on.
     GameManager::QuitHook = [] {};
     // The browser paces frames and this never returns: the run lives as long as the page.

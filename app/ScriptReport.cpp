@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/RigidBody.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/Object.h"
 #include "game/athlete/PlayerController.h"
 #include "game/core/MapInfo.h"
 #include "game/run/GameManager.h"
@@ -28,17 +30,22 @@ const char* SurfaceName(SurfaceKind k) {
 }
 }  // namespace
 
-ScriptReport::ScriptReport() : start(Time::GameTime) {
+ScriptReport::ScriptReport() : start(Time::GameTime), startStep(Time::FixedSteps) {
     token =
         PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
     crashToken = PlayerController::Crashed.Add([this](PlayerController* p) {
         if (p && !p->IsDemo) crashes.push_back(p->CrashReason());
+    });
+    // The finish comes inside a physics step; the frame that shows it may hold several.
+    finishToken = PlayerController::Finished.Add([this](PlayerController* p) {
+        if (p && !p->IsDemo && finishStep < 0) finishStep = Time::FixedSteps - startStep;
     });
 }
 
 ScriptReport::~ScriptReport() {
     PlayerController::TrickDone.Remove(token);
     PlayerController::Crashed.Remove(crashToken);
+    PlayerController::Finished.Remove(finishToken);
     if (heard && GameManager::I == heard) heard->Score.Popup.Remove(popupToken);
 }
 
@@ -80,6 +87,18 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
     j["finish_stars"] = gm.Finished() && campaign
                             ? MapInfo::All()[static_cast<size_t>(map)].StarsFor(gm.Score.Total())
                             : 0;
+    j["finish_step"] = finishStep >= 0 ? json(finishStep) : json(nullptr);
+    json bodies = json::array();
+    if (p) {
+        for (const RigidBody* rb : p->Parts()) {
+            const Vec3 at = rb->Position();
+            const Quat q = rb->Rotation();
+            bodies.push_back({{"name", rb->GetObject()->name},
+                              {"p", {at.x, at.y, at.z}},
+                              {"q", {q.w, q.x, q.y, q.z}}});
+        }
+    }
+    j["bodies"] = bodies;
     return j.dump();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The outcome of a scripted run: watched frame by frame, written as one JSON object.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ public:
     /// Keys map, state, surface, com_x, com_y, total, pending, combo, max_combo, best_trick,
     /// tricks (in the order scored), crashes (their reasons, in order), popups (the first line
     /// of each), finished, finish_time (run seconds, or null), game_state, stars (of the results
-    /// shown, or null) and finish_stars (what the finish earns; 0 unless finished).
+    /// shown, or null) and finish_stars (what the finish earns; 0 unless finished); then
+    /// finish_step (the physics step of the finish, counted from the report's start, or null)
+    /// and bodies (each athlete part's name, position and rotation w, x, y, z at the end, in
+    /// build order), which tell two builds' physics apart to the bit.
     std::string Json(const GameManager& gm, int map) const;
 
     const std::vector<std::string>& Tricks() const { return tricks; }
@@ -32,12 +36,15 @@ private:
     std::vector<std::string> popups;
     double start = 0;
     double finishTime = -1;
+    int64_t startStep = 0;
+    int64_t finishStep = -1;
     GameManager* heard = nullptr;
     int popupToken = 0;
     // Every crash of a player's athlete is an event of its own: a respawned athlete is the
     // same object, and crashes again.
     int token = 0;
     int crashToken = 0;
+    int finishToken = 0;
 };
 
 }  // namespace tw

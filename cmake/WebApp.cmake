@@ -35,3 +35,13 @@ if(TW_WEB_BENCH)
                       -sWASM_ASYNC_COMPILATION=0
                       -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
 endif()
+
+# The same game for node: headless runs of fixed frames with the real file system, so that the
+# browser build's physics can be compared with the desktop's on the committed scripts.
+add_executable(tumblewick_node ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(tumblewick_node PRIVATE app)
+# It links the GL and SDL code a headless run never calls.
+target_link_options(tumblewick_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+                    -sWASM_ASYNC_COMPILATION=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json)

@@ -45,6 +45,7 @@ void Loop::Frame(float realDt) {
     while (Time::FixedDeltaTime > 0 && accumulator + 1e-7 >= Time::FixedDeltaTime) {
         accumulator -= Time::FixedDeltaTime;
         Time::FixedTime += Time::FixedDeltaTime;
+        ++Time::FixedSteps;
         Time::InFixedStep = true;
         Time::DeltaTime = Time::FixedDeltaTime;
         Time::GameTime = Time::FixedTime;

@@ -985,7 +985,7 @@ void PhysicsWorld::Interpolate(float alpha) {
         if (b->GetObject()->TransformStamp() != b->stamp) continue;
         const RigidBody::Pose &p0 = b->previous, &p1 = b->current;
         if (p0.p == p1.p && p0.q == p1.q && !b->displaced) continue;
-        RigidBody::Pose p{glm::mix(p0.p, p1.p, alpha), glm::slerp(p0.q, p1.q, alpha)};
+        RigidBody::Pose p{glm::mix(p0.p, p1.p, alpha), Slerp(p0.q, p1.q, alpha)};
         b->WritePose(p);
         b->displaced = true;
         b->RecordStamps();

@@ -14,6 +14,7 @@ int64_t Time::UtcTicks() {
 void Time::Reset() {
     DeltaTime = UnscaledDeltaTime = 0;
     GameTime = RealTime = FixedTime = 0;
+    FixedSteps = 0;
     TimeScale = 1;
     FixedDeltaTime = 0.02f;
     MaximumDeltaTime = 1.0f / 3.0f;

@@ -19,6 +19,9 @@ struct Time {
     static inline float FixedDeltaTime = 0.02f;
     /// Physics clock: game time of the current (or last) fixed step.
     static inline double FixedTime = 0;
+    /// Fixed steps begun since start: inside a step, that step's number (from 1). Unlike
+    /// FixedTime it does not depend on the step length, which slow motion changes.
+    static inline int64_t FixedSteps = 0;
     /// Longest game time one frame may feed to physics (guards against a spiral of death).
     static inline float MaximumDeltaTime = 1.0f / 3.0f;
     static inline int64_t FrameCount = 0;

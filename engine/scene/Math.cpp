@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/DetMath.h"
+
 namespace tw {
 
 namespace {
@@ -87,11 +89,18 @@ float DeltaAngle(float current, float target) {
     return d > 180.0f ? d - 360.0f : d;
 }
 
+namespace {
+// glm::angleAxis on the engine's own sine and cosine: rotations feed the simulation.
+Quat RadiansAbout(float radians, Vec3 unitAxis) {
+    return Quat(det::Cos(radians * 0.5f), unitAxis * det::Sin(radians * 0.5f));
+}
+}  // namespace
+
 Quat Euler(Vec3 deg) {
     Vec3 r = deg * Deg2Rad;
-    Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-    Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-    Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+    Quat qx = RadiansAbout(r.x, Vec3(1, 0, 0));
+    Quat qy = RadiansAbout(r.y, Vec3(0, 1, 0));
+    Quat qz = RadiansAbout(r.z, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -101,12 +110,12 @@ Vec3 ToEuler(Quat q) {
     // m[col][row]
     float sx = -m[2][1];
     sx = Clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx), y, z;
+    float x = det::Asin(sx), y, z;
     if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = det::Atan2(m[2][0], m[2][2]);
+        z = det::Atan2(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = det::Atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     Vec3 e = Vec3(x, y, z) * Rad2Deg;
@@ -114,7 +123,7 @@ Vec3 ToEuler(Quat q) {
 }
 
 Quat AngleAxis(float degrees, Vec3 axis) {
-    return glm::angleAxis(degrees * Deg2Rad, glm::normalize(axis));
+    return RadiansAbout(degrees * Deg2Rad, glm::normalize(axis));
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up) {
@@ -131,12 +140,27 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
 }
 
 Quat Slerp(Quat a, Quat b, float t) {
-    return glm::slerp(a, b, Clamp01(t));
+    t = Clamp01(t);
+    // glm::slerp, step for step, on the engine's own trigonometry.
+    Quat z = b;
+    float cosTheta = glm::dot(a, b);
+    // The short way round.
+    if (cosTheta < 0.0f) {
+        z = -b;
+        cosTheta = -cosTheta;
+    }
+    if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon()) {
+        // Nearly equal: sin(angle) would be a zero divisor.
+        const auto mix = [t](float p, float q) { return p * (1.0f - t) + q * t; };
+        return Quat(mix(a.w, z.w), mix(a.x, z.x), mix(a.y, z.y), mix(a.z, z.z));
+    }
+    const float angle = det::Acos(cosTheta);
+    return (det::Sin((1.0f - t) * angle) * a + det::Sin(t * angle) * z) / det::Sin(angle);
 }
 
 float Angle(Quat a, Quat b) {
     float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
-    return 2.0f * std::acos(std::min(d, 1.0f)) * Rad2Deg;
+    return 2.0f * det::Acos(std::min(d, 1.0f)) * Rad2Deg;
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt,

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/PlayerVisual.h"
@@ -208,7 +209,7 @@ void PlayerController::ApplySkin(const Skin& skin) {
 
 float PlayerController::ZAngle(Quat q) {
     Vec3 x = q * Vec3(1, 0, 0);
-    float a = std::atan2(x.y, x.x) * Rad2Deg;
+    float a = det::Atan2(x.y, x.x) * Rad2Deg;
     if (a < 0) a += 360.0f;
     if (a >= 360.0f) a -= 360.0f;
     return a;

@@ -4,6 +4,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/athlete/PlayerController.h"
@@ -68,7 +69,7 @@ void PlayerController::Grab(Bar* b) {
     }
 
     Vec3 c = Com();
-    lastSwingAngle = std::atan2(c.y - p.y, c.x - p.x) * Rad2Deg;
+    lastSwingAngle = det::Atan2(c.y - p.y, c.x - p.x) * Rad2Deg;
     swingAccum = 0;
     swingStreak = 0;
     swingDir = 0;
@@ -87,7 +88,7 @@ void PlayerController::UpdateBar(float dt) {
 
     const Vec3 p = b->GetObject()->Position();
     const Vec3 c = Com();
-    float angle = std::atan2(c.y - p.y, c.x - p.x) * Rad2Deg;
+    float angle = det::Atan2(c.y - p.y, c.x - p.x) * Rad2Deg;
     float d = WrapSigned(angle - lastSwingAngle);
     lastSwingAngle = angle;
     if (std::fabs(d) > 0.5f) {

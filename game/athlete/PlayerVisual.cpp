@@ -6,6 +6,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/TrailRenderer.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "game/fx/Fx.h"
@@ -26,10 +27,10 @@ Object* Named(Object* o, const char* name) {
 }
 
 float SinDeg(float a) {
-    return std::sin(a * Deg2Rad);
+    return det::Sin(a * Deg2Rad);
 }
 float CosDeg(float a) {
-    return std::cos(a * Deg2Rad);
+    return det::Cos(a * Deg2Rad);
 }
 
 // Which colour of the skin a fixed piece wears.

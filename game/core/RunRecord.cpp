@@ -95,7 +95,7 @@ bool RunRecord::PoseAt(float t, Vec3* pos, Quat* rot) const {
     const size_t a0 = static_cast<size_t>(lo) * Bones, b0 = static_cast<size_t>(b) * Bones;
     for (size_t i = 0; i < Bones; ++i) {
         pos[i] = glm::mix(PosePos[a0 + i], PosePos[b0 + i], f);
-        rot[i] = glm::slerp(PoseRot[a0 + i], PoseRot[b0 + i], f);
+        rot[i] = Slerp(PoseRot[a0 + i], PoseRot[b0 + i], f);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/render/Light.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Scene.h"
 #include "game/core/MapInfo.h"
 #include "game/fx/Fx.h"
@@ -31,7 +32,7 @@ Quat RandomRotation() {
     float u1 = unseeded.Value(), u2 = unseeded.Value() * 2 * Pi, u3 = unseeded.Value() * 2 * Pi;
     float a = std::sqrt(1 - u1), b = std::sqrt(u1);
     return glm::normalize(
-        Quat(b * std::cos(u3), a * std::sin(u2), a * std::cos(u2), b * std::sin(u3)));
+        Quat(b * det::Cos(u3), a * det::Sin(u2), a * det::Cos(u2), b * det::Sin(u3)));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void LevelBuilder::Pine(float x, float baseY, float z, float h, bool snow) {
 
 void LevelBuilder::Palm(float x, float z, float h) {
     float lean = R(-12, 12);
-    float k = std::sin(lean * Deg2Rad);
+    float k = det::Sin(lean * Deg2Rad);
     // The trunk leans by offsetting its segments, not by tilting them.
     for (int i = 0; i < 6; ++i) {
         float yi = h / 12 + i * h / 6;
@@ -280,7 +281,7 @@ void LevelBuilder::CircusDecor(float x0, float x1) {
         if (x >= x1 - StepSlack) break;
         float v = 0.07f * x;
         float hue = Clamp01(v - std::floor(v));
-        Gfx::Prim(Sphere, root, {x, 13 + 0.6f * std::sin(0.5f * x), 12}, Vec3(0.24f),
+        Gfx::Prim(Sphere, root, {x, 13 + 0.6f * det::Sin(0.5f * x), 12}, Vec3(0.24f),
                   HSVToRGB(hue, 0.5f, 1), false, None, false, 1.8f);
     }
     for (float x : {4.0f, 17.0f, 30.0f}) {

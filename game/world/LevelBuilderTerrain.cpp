@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Scene.h"
 #include "game/core/MapInfo.h"
 #include "game/world/Gfx.h"
@@ -184,7 +185,7 @@ void LevelBuilder::Scaffold(float x0, float x1, float top, Color steel) {
     Platform(x0, x1, top, Gfx::Hex("#9C7A54"), top - 0.25f, SurfaceKind::Platform);
     Posts(x0, x1, top - 0.25f, 0, steel);
     // The brace runs from (x0, 0) to (x1, top).
-    float angle = std::atan2(top, w) * Rad2Deg;
+    float angle = det::Atan2(top, w) * Rad2Deg;
     Gfx::Prim(Cube, root, {cx, top / 2, 1.7f}, {std::sqrt(w * w + top * top), 0.1f, 0.1f}, steel,
               false, AngleAxis(angle, {0, 0, 1}));
 }

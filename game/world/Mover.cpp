@@ -5,6 +5,7 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Object.h"
 
 namespace tw {
@@ -25,7 +26,7 @@ void Mover::FixedUpdate() {
     RigidBody* body = rb.Get();
     if (!body) return;
     double t = Time::FixedTime;
-    float s = static_cast<float>(std::sin(t * 2.0 * Pi / period + phase));
+    float s = static_cast<float>(det::Sin(t * 2.0 * Pi / period + phase));
     body->MovePosition(origin + amp * s);
 }
 

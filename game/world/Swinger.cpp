@@ -5,6 +5,7 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Time.h"
+#include "engine/scene/DetMath.h"
 #include "engine/scene/Object.h"
 
 namespace tw {
@@ -24,9 +25,9 @@ void Swinger::Init(Vec3 pivotPos, float len, float ampDeg, float periodSec, floa
 }
 
 void Swinger::Place(double t, bool teleport) {
-    float theta = amplitude * static_cast<float>(std::sin(t * 2.0 * Pi / period + phase));
+    float theta = amplitude * static_cast<float>(det::Sin(t * 2.0 * Pi / period + phase));
     float a = theta * Deg2Rad;
-    Vec3 position = pivot + length * Vec3(std::sin(a), -std::cos(a), 0);
+    Vec3 position = pivot + length * Vec3(det::Sin(a), -det::Cos(a), 0);
     Quat rotation = AngleAxis(theta, Vec3(0, 0, 1));  // stays in line with the pivot
     RigidBody* body = rb.Get();
     if (teleport || !body) {

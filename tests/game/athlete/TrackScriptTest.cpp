@@ -165,6 +165,25 @@ TEST(TrackScript, TrackZeroScoresWhatItsScriptSays) {
     EXPECT_EQ(j["best_trick"], "Сальто вперёд");
     EXPECT_TRUE(j["finished"].get<bool>());
     EXPECT_EQ(j["finish_stars"], 2);
+    // The finish's physics step lies within the frame whose end the finish time is.
+    ASSERT_TRUE(j["finish_step"].is_number_integer()) << j["finish_step"];
+    const double stepEnd = j["finish_step"].get<int64_t>() * 0.016666668;
+    EXPECT_GT(stepEnd, j["finish_time"].get<double>() - 0.017);
+    EXPECT_LE(stepEnd, j["finish_time"].get<double>() + 1e-6);
+    // Every part of the athlete where it stands at the end, about its centre of mass.
+    const std::vector<std::string> parts = {"Pelvis",    "Torso",  "Head",  "UpperArm0",
+                                            "LowerArm0", "Thigh0", "Shin0", "UpperArm1",
+                                            "LowerArm1", "Thigh1", "Shin1"};
+    ASSERT_EQ(j["bodies"].size(), parts.size()) << j["bodies"];
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const nlohmann::json& b = j["bodies"][i];
+        EXPECT_EQ(b["name"], parts[i]);
+        EXPECT_NEAR(b["p"][0].get<double>(), j["com_x"].get<double>(), 1.0) << b;
+        EXPECT_NEAR(b["p"][1].get<double>(), j["com_y"].get<double>(), 1.2) << b;
+        double q2 = 0;
+        for (const nlohmann::json& c : b["q"]) q2 += c.get<double>() * c.get<double>();
+        EXPECT_NEAR(q2, 1.0, 1e-4) << b;
+    }
 }
 
 TEST(TrackScript, BadLineIsReportedAndTheRunDoesNotStart) {
