@@ -10,8 +10,12 @@
 
 // The phone's vibrator through the page (SDL has no haptic device in the browser). False where
 // the browser has no vibration or refuses it (no touch on the page yet).
-EM_JS(int, tw_navigator_vibrate, (int ms),
-      { return typeof navigator.vibrate == "function" && navigator.vibrate(ms) ? 1 : 0; });
+EM_JS(int, tw_navigator_vibrate, (int ms), {
+    return typeof navigator != "undefined" && typeof navigator.vibrate == "function" &&
+                   navigator.vibrate(ms)
+               ? 1
+               : 0;
+});
 #endif
 
 namespace tw {
