@@ -79,8 +79,9 @@ bool LoadScript(const std::string& path, std::vector<ScriptStep>& steps) {
 // Reads, checks and plays again a sent run; false with one line on stderr when it is none.
 bool OpenRun(const Options& o, RunRecord& run, GameManager::GhostMark& mark) {
     std::string bytes, error;
-    const std::string name =
-        o.ghost.empty() ? std::string("the link's run") : "'" + Printable(o.ghost) + "'";
+    // Appended: GCC 12 at -O3 warns falsely on "literal" + string.
+    std::string name = "the link's run";
+    if (!o.ghost.empty()) name = std::string("'").append(Printable(o.ghost)).append("'");
     bool ok = o.ghost.empty()
                   ? RunFile::FromBase64Url(o.ghostLink, bytes) || (error = "not a run link", false)
                   : ReadFile(o.ghost, bytes, RunFile::MaxBytes(), &error);

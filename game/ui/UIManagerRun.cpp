@@ -114,11 +114,14 @@ void UIManager::ResultsTexts() {
     resTitle->SetText(Texts::Format(
         Tx::Completed, {UIFactory::Capped(r.info->Name, UIFactory::NameMaxCharacters)}));
     const std::string ghost = gm ? gm->GhostResult() : std::string();
-    resBest->SetText(Texts::Format(Tx::Record, {std::to_string(r.best)}) +
-                     (ghost.empty() ? "" : "   ·   " + ghost));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+    std::string bestText = Texts::Format(Tx::Record, {std::to_string(r.best)});
+    if (!ghost.empty()) bestText.append("   ·   ").append(ghost);
+    resBest->SetText(bestText);
     std::string infoText = r.crashes != 0 ? Texts::Format(Tx::Falls, {std::to_string(r.crashes)})
                                           : Texts::Get(Tx::NoFalls);
-    if (!r.bestTrick.empty()) infoText += "\n" + Texts::Format(Tx::BestTrick, {r.bestTrick});
+    if (!r.bestTrick.empty())
+        infoText.append("\n").append(Texts::Format(Tx::BestTrick, {r.bestTrick}));
     resInfo->SetText(infoText);
 }
 
