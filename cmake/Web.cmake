@@ -15,6 +15,15 @@ include_directories(SYSTEM "${TW_WEB_PREFIX}/include")
 # The desktop build is GCC's; clang's extra warning about a missing `override` next to
 # present ones is not one the code is held to.
 add_compile_options(-Wno-inconsistent-missing-override)
-# nlohmann-json throws on bad documents and Json.cpp catches that.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
+# nlohmann-json throws on bad documents and Json.cpp catches that. WebAssembly's own
+# exceptions: no call into JavaScript around every call that may throw, and smaller code.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# Compiled at -O3 (Release) and linked at -Os: the link's whole-module pass for size trims the
+# code and leaves the athlete's step as fast. Compiling for size doubles that step's time, and
+# so does compiling only the folders off the step for size: the linker keeps one copy of each
+# inline function (GLM, Bullet's vector maths), often a size-compiled one. SIMD, -O2 and
+# Bullet built with SIMD measured no faster than this.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_link_options(-Os)
+endif()

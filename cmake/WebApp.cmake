@@ -6,8 +6,29 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     message(FATAL_ERROR "${TW_FONT_DIR}/${font} is missing (Debian's fonts-dejavu-core)")
   endif()
 endforeach()
+find_program(TW_PYTHON_FONTTOOLS NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+execute_process(COMMAND ${TW_PYTHON_FONTTOOLS} -c "import fontTools.subset"
+                RESULT_VARIABLE fonttools_missing OUTPUT_QUIET ERROR_QUIET)
+if(fonttools_missing)
+  message(FATAL_ERROR "The browser build subsets its fonts with fontTools (Debian's fonttools)")
+endif()
+# The data holds the two faces cut down to what the game's texts can use; every string
+# literal of the code is read for that, so a new text's characters are always in.
+file(GLOB_RECURSE TW_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp
+     ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h
+     ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h)
+set(TW_WEB_FONTS ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
+add_custom_command(
+  OUTPUT ${TW_WEB_FONTS}
+  COMMAND ${TW_PYTHON_FONTTOOLS} ${CMAKE_SOURCE_DIR}/web/subset-fonts.py ${CMAKE_BINARY_DIR}/fonts
+          ${TW_FONT_DIR} ${TW_TEXT_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/subset-fonts.py ${TW_TEXT_SOURCES}
+  COMMENT "Subsetting the fonts to the game's characters" VERBATIM)
+add_custom_target(web_fonts DEPENDS ${TW_WEB_FONTS})
+add_dependencies(tumblewick web_fonts)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js")
-set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
+                                                            ${TW_WEB_FONTS})
 target_link_options(tumblewick PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -19,8 +40,8 @@ target_link_options(tumblewick PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   # No fontconfig in the browser: the interface finds its fonts at this fixed folder.
-  "SHELL:--preload-file ${TW_FONT_DIR}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${TW_FONT_DIR}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 
 # The athlete's physics step as a WebAssembly program for node, to compare with the native
 # bench_athlete in the same run.

@@ -58,8 +58,11 @@
   }
 
   // Download progress of the code and the data together: the code is fetched here so that its
-  // bytes can be counted, the data reports through setStatus.
+  // bytes can be counted, the data reports through setStatus. A server that sends the code
+  // compressed gives its compressed length, and what is read here is unpacked: the build
+  // writes the unpacked size in.
   var parts = { wasm: [0, 0], data: [0, 0] };
+  var unpacked = { wasm: Number("@WASM_BYTES@") || 0 };
   function showProgress() {
     var got = parts.wasm[0] + parts.data[0];
     var total = parts.wasm[1] + parts.data[1];
@@ -80,31 +83,34 @@
     statusText.textContent = pageTexts[lang].starting;
   }
 
-  function fetchWithProgress(url, part) {
+  // Counts a response's bytes into the bar as they arrive.
+  function countProgress(res, part) {
+    var length = res.headers.get("Content-Encoding")
+      ? unpacked[part] || 0
+      : Number(res.headers.get("Content-Length")) || 0;
+    parts[part][1] = length;
+    if (!res.body || !length) return;
+    var reader = res.body.getReader();
+    (function pump() {
+      reader.read().then(function (r) {
+        if (r.done) return;
+        parts[part][0] += r.value.length;
+        showProgress();
+        pump();
+      }, function () {});
+    })();
+  }
+
+  // The code compiles while it downloads (and the browser keeps the compiled code for the next
+  // visit); a server that does not say application/wasm gets it compiled after the download.
+  function instantiateCode(url, imports) {
     return fetch(url, { credentials: "same-origin" }).then(function (res) {
       if (!res.ok) throw new Error(url + ": HTTP " + res.status);
-      var length = Number(res.headers.get("Content-Length")) || 0;
-      parts[part][1] = length;
-      if (!res.body || !length) return res.arrayBuffer();
-      var reader = res.body.getReader();
-      var chunks = [];
-      var got = 0;
-      function pump() {
-        return reader.read().then(function (r) {
-          if (r.done) {
-            var all = new Uint8Array(got);
-            var at = 0;
-            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
-            return all.buffer;
-          }
-          chunks.push(r.value);
-          got += r.value.length;
-          parts[part][0] = got;
-          showProgress();
-          return pump();
-        });
-      }
-      return pump();
+      countProgress(res.clone(), "wasm");
+      var type = res.headers.get("Content-Type") || "";
+      if (WebAssembly.instantiateStreaming && type.indexOf("application/wasm") === 0)
+        return WebAssembly.instantiateStreaming(res, imports);
+      return res.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
     });
   }
 
@@ -125,8 +131,7 @@
       }
     },
     instantiateWasm: function (imports, done) {
-      fetchWithProgress("tumblewick.wasm", "wasm")
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+      instantiateCode("tumblewick.wasm", imports)
         .then(function (r) { done(r.instance, r.module); })
         .catch(failed);
       return {};

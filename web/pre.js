@@ -43,3 +43,28 @@ Module.preRun.push(function () {
     else sync();
   };
 })();
+
+// The whole regular face, for a character the data's cut-down faces lack (engine/ui/Font.cpp):
+// fetched once, when a text first needs it. Failing that (offline), the character stays the
+// replacement mark and a later text asks again.
+(function () {
+  var fetching = false;
+  Module.twFetchFullFont = function (path) {
+    if (fetching) return;
+    fetching = true;
+    fetch("fonts/DejaVuSans.ttf", { credentials: "same-origin" })
+      .then(function (r) {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        return r.arrayBuffer();
+      })
+      .then(function (bytes) {
+        FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
+        FS.writeFile(path, new Uint8Array(bytes));
+        Module._tw_web_full_font_arrived();
+      })
+      .catch(function (e) {
+        console.warn("[web] the full font did not come: " + e);
+        fetching = false;
+      });
+  };
+})();

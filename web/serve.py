@@ -3,10 +3,14 @@
 
     web/serve.py SITE_DIR [PORT]
 
-PORT 0 lets the system pick one. The first line printed is the address.
+PORT 0 lets the system pick one. The first line printed is the address. A file with a
+gzip-compressed copy beside it (FILE.gz) is sent as that copy with Content-Encoding: gzip to a
+browser that accepts it, as a static host serving precompressed files does.
 """
+import email.utils
 import functools
 import http.server
+import os
 import sys
 
 
@@ -19,6 +23,38 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".webmanifest": "application/manifest+json",
         ".png": "image/png",
     }
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        packed = path + ".gz"
+        accepts = "gzip" in self.headers.get("Accept-Encoding", "")
+        if not accepts or not os.path.isfile(path) or not os.path.isfile(packed):
+            return super().send_head()
+        f = open(packed, "rb")
+        try:
+            mtime = int(os.stat(path).st_mtime)
+            since = self.headers.get("If-Modified-Since")
+            if since:
+                try:
+                    if mtime <= email.utils.parsedate_to_datetime(since).timestamp():
+                        self.send_response(304)
+                        self.send_header("Vary", "Accept-Encoding")
+                        self.end_headers()
+                        f.close()
+                        return None
+                except (TypeError, ValueError, OverflowError):
+                    pass
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Vary", "Accept-Encoding")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.send_header("Last-Modified", self.date_time_string(mtime))
+            self.end_headers()
+            return f
+        except Exception:
+            f.close()
+            raise
 
     def end_headers(self):
         # A rebuilt game must not meet an old one in the browser's cache.

@@ -22,7 +22,8 @@ def main():
         for n in sorted(names):
             path = os.path.join(folder, n)
             rel = os.path.relpath(path, site).replace(os.sep, "/")
-            if rel == "sw.js":
+            # The compressed copies are how a server sends a file, not files of their own.
+            if rel == "sw.js" or rel.endswith(".gz"):
                 continue
             with open(path, "rb") as f:
                 files[rel] = hashlib.sha256(f.read()).hexdigest()

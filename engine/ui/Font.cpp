@@ -1,6 +1,8 @@
 #include "engine/ui/Font.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -61,16 +63,28 @@ Library& Lib() {
 }
 
 #ifdef __EMSCRIPTEN__
-// No fontconfig in the browser: the page's data holds DejaVu Sans and its bold at /fonts/.
+// No fontconfig in the browser: the page's data holds DejaVu Sans and its bold at /fonts/, cut
+// down to the characters of the game's own texts. The whole regular face is fetched by the
+// page (pre.js) only when a text, a remote one, needs a character the two lack; until it is
+// here that character is the replacement mark.
 const char* const WebRegular = "/fonts/DejaVuSans.ttf";
 const char* const WebBold = "/fonts/DejaVuSans-Bold.ttf";
+const char* const WebFull = "/fonts/full/DejaVuSans.ttf";
 
 int MatchFamily(const std::string& name, bool bold, bool) {
     if (strcasecmp(name.c_str(), "DejaVu Sans") != 0) return -1;
     return Lib().Open(bold ? WebBold : WebRegular, 0);
 }
 
-int BestCovering(const std::vector<uint32_t>&) {
+int BestCovering(const std::vector<uint32_t>& chars) {
+    // One character is a glyph's fallback: the whole face, or a request for it.
+    if (chars.size() == 1) {
+        int full = Lib().Open(WebFull, 0);
+        if (full >= 0) return full;
+        // clang-format off
+        EM_ASM({ if (Module.twFetchFullFont) Module.twFetchFullFont(UTF8ToString($0)); }, WebFull);
+        // clang-format on
+    }
     return Lib().Open(WebRegular, 0);
 }
 #else
@@ -283,6 +297,8 @@ const Glyph* Font::GetGlyph(uint32_t cp, int px, bool wantBold) {
     UIAtlas& atlas = UIAtlas::Shared();
     if (atlasGeneration != atlas.Generation()) {
         glyphs.clear();
+        // Faces may have come since (the browser's full face): characters resolve again.
+        resolved.clear();
         atlasGeneration = atlas.Generation();
     }
     px = std::clamp(px, 1, 1024);
@@ -331,3 +347,11 @@ const Glyph* Font::GetGlyph(uint32_t cp, int px, bool wantBold) {
 }
 
 }  // namespace tw
+
+#ifdef __EMSCRIPTEN__
+// The page wrote the full face to its path: every text lays itself out again and resolves its
+// characters anew, the ones that fell back to the replacement mark included.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_full_font_arrived() {
+    tw::UIAtlas::Shared().DropGlyphs();
+}
+#endif

@@ -36,8 +36,8 @@ function check(ok, what) {
 const config = { mode: "good", requests: [] };
 const cors = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
 // The document as bytes, padded with spaces to `size` bytes when asked.
-const configText = (version, size = 0) => {
-  const text = Buffer.from(JSON.stringify({ configVersion: version, news: "Проверка из браузера" }));
+const configText = (version, size = 0, news = "Проверка из браузера") => {
+  const text = Buffer.from(JSON.stringify({ configVersion: version, news }));
   if (size <= text.length) return text;
   const padded = Buffer.alloc(size, " ");
   text.copy(padded);
@@ -59,6 +59,9 @@ const configServer = https.createServer(
     } else if (config.mode === "good") {
       res.writeHead(200, cors);
       res.end(configText(7));
+    } else if (config.mode === "greek") {
+      res.writeHead(200, cors);
+      res.end(configText(10, 0, "Ωμέγα · ∮ ☂"));
     } else if (config.mode === "large") {
       res.writeHead(200, { ...cors, "Content-Length": big });
       res.end(configText(8, big));
@@ -237,8 +240,11 @@ async function frameRate(page, ms = 5000) {
 
 // Pages skip the service worker (every load goes to the network, as before there was one)
 // unless a step is about the worker.
+// Every file any page asked the site for, in order.
+const requested = [];
 async function newPage({ worker = false } = {}) {
   const page = await browser.newPage();
+  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
   page.on("console", (m) => logs.push(m.text()));
   page.on("pageerror", (e) => logs.push("pageerror: " + e.message));
   if (!worker) await page.setBypassServiceWorker(true);
@@ -267,11 +273,23 @@ step("a progress bar fills while the code and data download", async () => {
   page = await newPage();
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
-  // About 3 s for the page's few megabytes.
+  // What the browser really downloads (compressed, headers included) and what it unpacks.
+  const files = new Map();
+  cdp.on("Network.responseReceived", (e) => {
+    files.set(e.requestId, { name: new URL(e.response.url).pathname.slice(1) || "index.html",
+      wire: 0, bytes: 0 });
+  });
+  cdp.on("Network.dataReceived", (e) => {
+    if (files.has(e.requestId)) files.get(e.requestId).bytes += e.dataLength;
+  });
+  cdp.on("Network.loadingFinished", (e) => {
+    if (files.has(e.requestId)) files.get(e.requestId).wire = e.encodedDataLength;
+  });
+  // A slow link, so that the bar is seen on its way.
   await cdp.send("Network.emulateNetworkConditions", {
     offline: false,
     latency: 20,
-    downloadThroughput: 1.5e6,
+    downloadThroughput: 5e5,
     uploadThroughput: 1e6,
   });
   await page.setViewport(desktop);
@@ -314,6 +332,7 @@ step("a progress bar fills while the code and data download", async () => {
   check(last && /^(Запуск игры…|Starting the game…)$/.test(last.text),
     `the last status was ${JSON.stringify(said.slice(-3))}`);
   check(last.full > 0.99, `the bar stood at ${(100 * last.full).toFixed(0)} % while starting`);
+  measured.download = [...files.values()];
   await cdp.send("Network.emulateNetworkConditions", {
     offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
   });
@@ -739,6 +758,26 @@ step("a new build on the host replaces the old cache whole", async () => {
   }
 });
 
+step("a remote text's character beyond the game's own brings the whole font, only then", async () => {
+  const full = "/fonts/DejaVuSans.ttf";
+  check(!requested.includes(full), "the whole font was fetched for the game's own texts");
+  await page.close();
+  page = await newPage();
+  config.mode = "greek";
+  logs.length = 0;
+  const fetched = page.waitForResponse((r) => new URL(r.url()).pathname === full, { timeout: 20000 });
+  await open(page, `?server=${encodeURIComponent(serverUrl)}`, desktop);
+  await awaitLog("[RemoteConfig] применён v10 (сервер)", 20000);
+  const res = await fetched;
+  check(res.ok(), `the whole font: HTTP ${res.status()}`);
+  // Once it is written in, the menu lays its texts out again and goes on drawing.
+  const p = await probe(page);
+  await until(page, "no frames after the whole font came", (q) => q.frames >= p.frames + 30, 10000);
+  check(requested.filter((u) => u === full).length === 1, "the whole font was fetched twice");
+  check(!logs.some((l) => l.includes("the full font did not come")), `logs: ${logs}`);
+  await shot(page, "menu-remote-news-1280x720.png");
+});
+
 let passed = 0, failed = 0;
 for (const s of steps) {
   const t0 = Date.now();
@@ -755,6 +794,12 @@ for (const s of steps) {
   if (errors.length) console.log("page errors:\n  " + errors.join("\n  "));
   console.log(`[web] frame rate on track 0 at 1280x720: ${measured.fps1280?.toFixed(1)} frames a second ` +
     `at the automatic quality, ${measured.fps1280High?.toFixed(1)} at the full look`);
+  for (const f of measured.download || [])
+    console.log(`[web] downloaded ${f.name}: ${f.wire} bytes over the wire, ${f.bytes} unpacked`);
+  if (measured.download) {
+    const sum = (k) => measured.download.reduce((a, f) => a + f[k], 0);
+    console.log(`[web] the first visit downloaded ${sum("wire")} bytes (${sum("bytes")} unpacked)`);
+  }
   console.log(`[web] first frame ${measured.firstFrameMs} ms after navigation ` +
     `(runtime ready at ${measured.runtimeReadyMs} ms); record after the scripted run ${measured.record}`);
   console.log(`[web] installability errors: ${measured.installabilityErrors}; offline reload: first frame ` +
