@@ -24,17 +24,20 @@
 
 namespace tw {
 
-ScriptPlayer TrackScript(int track) {
+std::string TrackScriptText(int track) {
     const std::string path =
         std::string(TW_SOURCE_DIR) + "/scripts/track" + std::to_string(track) + ".txt";
     std::string text;
-    if (!ReadFile(path, text)) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
+    if (!ReadFile(path, text)) ADD_FAILURE() << "cannot read " << path;
+    return text;
+}
+
+ScriptPlayer TrackScript(int track) {
+    const std::string text = TrackScriptText(track);
+    if (text.empty()) return {};
     ScriptParse parsed = ParseScript(text);
     if (!parsed.Error.empty()) {
-        ADD_FAILURE() << path << ": " << parsed.Error;
+        ADD_FAILURE() << "scripts/track" << track << ".txt: " << parsed.Error;
         return {};
     }
     return ScriptPlayer(std::move(parsed.Steps));

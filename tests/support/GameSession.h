@@ -26,6 +26,8 @@ class UIManager;
 /// The committed script that finishes track `track` (scripts/trackN.txt), parsed; a missing or
 /// bad file fails the test and gives an empty script.
 ScriptPlayer TrackScript(int track);
+/// The committed input script of a track as text (empty, and a failure, when unreadable).
+std::string TrackScriptText(int track);
 
 class GameSession {
 public:

@@ -27,6 +27,7 @@
 #include "game/camera/ReplayGif.h"
 #include "game/fx/GameShaders.h"
 #include "game/run/GameManager.h"
+#include "tests/support/GameSession.h"
 #include "tests/support/ScenarioFixture.h"
 
 namespace tw {
@@ -51,10 +52,7 @@ protected:
         RegisterGameShaders();
         Track(0);
         Start();
-        std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        Play(s.str());
+        Play(TrackScriptText(0));
         Run(4.0f);
         Manager().StartReplay();
         ASSERT_EQ(Manager().State, GameState::Replay);

@@ -18,6 +18,7 @@
 #include "game/camera/CameraFollow.h"
 #include "game/run/GameManager.h"
 #include "game/run/VisualFigure.h"
+#include "tests/support/GameSession.h"
 #include "tests/support/ScenarioFixture.h"
 
 // Every allocation of this test program is counted by the thread that makes it, so a test can
@@ -48,13 +49,6 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace tw {
 namespace {
 
-std::string TrackScript() {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A pose as the player saw it at the end of a frame.
 struct Seen {
     double T;
@@ -83,7 +77,7 @@ protected:
 
     // Plays the track's script for `seconds`, remembering every frame's pose.
     std::vector<Seen> PlayWatching(float seconds) {
-        Play(TrackScript());
+        Play(TrackScriptText(0));
         std::vector<Seen> seen;
         int frames = static_cast<int>(seconds / FrameDt + 0.5f);
         for (int i = 0; i < frames; ++i) {

@@ -25,6 +25,7 @@
 #include "game/run/GameManager.h"
 #include "game/run/RunCheck.h"
 #include "game/ui/UIManager.h"
+#include "tests/support/GameSession.h"
 #include "tests/support/ScenarioFixture.h"
 #include "tests/support/TempDataDir.h"
 
@@ -53,13 +54,6 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace tw {
 namespace {
 
-std::string TrackScript() {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/track0.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class GhostScenario : public ScenarioFixture {
 protected:
     GhostScenario() {
@@ -71,7 +65,7 @@ protected:
     // Track 0 from its start, the committed script played to the results.
     void PlayToResults() {
         Manager().StartMap(0);
-        Play(TrackScript());
+        Play(TrackScriptText(0));
         ASSERT_TRUE(RunUntil([&] { return Manager().State == GameState::Results; }, 30.0f));
     }
 
@@ -198,7 +192,7 @@ RunRecord RecordTrack0() {
     Object* root = loop.GetScene().Create("Tumblewick");
     GameManager* gm = root->Add<GameManager>();
     gm->StartMap(0);
-    ScriptPlayer script(ParseScript(TrackScript()).Steps);
+    ScriptPlayer script(ParseScript(TrackScriptText(0)).Steps);
     const double start = Time::GameTime;
     for (int i = 0; i < 60 * 30 && gm->State == GameState::Playing; ++i) {
         script.Feed(Time::GameTime - start);
