@@ -135,6 +135,24 @@ bool SaveReplayGif(const Options& o, Loop& loop, GameManager* game) {
     return true;
 }
 
+void SentRunRefused(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "tumblewick: cannot write the sent run '%s': %s\n",
+                 Printable(path).c_str(), Printable(why).c_str());
+}
+
+// Writes the run just played as the results' share button sends it: the same bytes, to FILE
+// instead of the data folder. Prints the file name, or one line on stderr.
+bool SaveSentRun(const std::string& path, const GameManager* game) {
+    std::string name, bytes, error = "the game did not start";
+    if (!game || !game->SentRun(name, bytes, &error) || !WriteFileAtomic(path, bytes, &error)) {
+        SentRunRefused(path, error);
+        return false;
+    }
+    std::printf("tumblewick: run saved to %s (%zu bytes)\n", Printable(path).c_str(), bytes.size());
+    std::fflush(stdout);
+    return true;
+}
+
 // The largest frame side the current GL context can render into and read back.
 int MaxFrameSide() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
@@ -262,6 +280,11 @@ std::optional<int> Run::Start() {
     // now, not after the play. The writer checks again when it starts and before the rename.
     if (std::string error; !o.replayGif.empty() && !CanReplaceFile(o.replayGif, &error)) {
         ReplayGifRefused(o.replayGif, error);
+        return 1;
+    }
+
+    if (std::string error; !o.shareRun.empty() && !CanReplaceFile(o.shareRun, &error)) {
+        SentRunRefused(o.shareRun, error);
         return 1;
     }
 
@@ -396,6 +419,7 @@ int Run::Finish() {
             code = 1;
         }
     }
+    if (!o.shareRun.empty() && !SaveSentRun(o.shareRun, game)) code = 1;
     if (!o.replayGif.empty() && !SaveReplayGif(o, *loop, game)) code = 1;
     if (o.stats) {
         const RenderStats& s = pipeline->LastStats();

@@ -75,6 +75,8 @@ std::string Usage() {
            "  --report FILE       write the run's outcome as one JSON object at the end\n"
            "  --replay-gif FILE   after the run on --map, save the replay's last six seconds\n"
            "                      as an animated GIF (480x270, 25 per second)\n"
+           "  --share-run FILE    after the run on --map, write it as the results' share\n"
+           "                      button sends it (a .twrun file; the run must finish)\n"
            "  --ghost FILE        race a sent run (a .twrun file) on its track: its controls\n"
            "                      are played again to check it and to show its ghost\n"
            "  --ghost-link TEXT   the same for a run as a link carries it (base64url)\n"
@@ -140,6 +142,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--replay-gif") {
             if (!value(v) || v.empty()) return fail("--replay-gif needs a file name");
             o.replayGif = v;
+        } else if (a == "--share-run") {
+            if (!value(v) || v.empty()) return fail("--share-run needs a file name");
+            o.shareRun = v;
         } else if (a == "--quality") {
             if (!value(v)) return fail("--quality needs auto, high or low");
             if (v == "auto")
@@ -171,6 +176,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.script.empty() && !o.map) return fail("--script needs --map to choose the track");
     if (!o.replayGif.empty() && !o.map) return fail("--replay-gif needs --map to choose the track");
+    if (!o.shareRun.empty() && !o.map) return fail("--share-run needs --map to choose the track");
     if (!o.ghost.empty() && !o.ghostLink.empty())
         return fail("--ghost and --ghost-link exclude each other");
     return r;

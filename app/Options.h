@@ -32,6 +32,8 @@ struct Options {
     std::string report;
     /// After the run, write the last seconds of the replay to this animated GIF.
     std::string replayGif;
+    /// After the run, write it as the results' share button sends it (finished runs only).
+    std::string shareRun;
     /// Drawing quality for this run; none: the player's setting.
     std::optional<QualityOption> quality;
     /// A sent run to race on its track: a file, or the text a link carries.

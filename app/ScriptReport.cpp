@@ -30,6 +30,20 @@ const char* SurfaceName(SurfaceKind k) {
 }
 }  // namespace
 
+const char* GhostMarkName(const GameManager& gm) {
+    switch (gm.GhostKind()) {
+        case GameManager::GhostMark::Verified:
+            return "verified";
+        case GameManager::GhostMark::Unverified:
+            return "unverified";
+        case GameManager::GhostMark::OtherVersion:
+            return "other-version";
+        case GameManager::GhostMark::Own:
+            break;
+    }
+    return "none";
+}
+
 ScriptReport::ScriptReport() : start(Time::GameTime), startStep(Time::FixedSteps) {
     token =
         PlayerController::TrickDone.Add([this](const TrickResult& t) { tricks.push_back(t.Name); });
@@ -99,6 +113,9 @@ std::string ScriptReport::Json(const GameManager& gm, int map) const {
         }
     }
     j["bodies"] = bodies;
+    // How a sent run raced here (--ghost, --ghost-link) checked when its controls were played
+    // again; none when no sent run is raced.
+    j["ghost"] = GhostMarkName(gm);
     return j.dump();
 }
 

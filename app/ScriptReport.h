@@ -8,6 +8,10 @@ namespace tw {
 
 class GameManager;
 
+/// How the sent run raced now was marked when its controls were played again: "verified",
+/// "unverified", "other-version"; "none" when no sent run is raced.
+const char* GhostMarkName(const GameManager& gm);
+
 class ScriptReport {
 public:
     ScriptReport();
@@ -24,7 +28,8 @@ public:
     /// shown, or null) and finish_stars (what the finish earns; 0 unless finished); then
     /// finish_step (the physics step of the finish, counted from the report's start, or null)
     /// and bodies (each athlete part's name, position and rotation w, x, y, z at the end, in
-    /// build order), which tell two builds' physics apart to the bit.
+    /// build order), which tell two builds' physics apart to the bit; ghost: how a sent run
+    /// raced was marked ("verified", "unverified", "other-version"), or "none".
     std::string Json(const GameManager& gm, int map) const;
 
     const std::vector<std::string>& Tricks() const { return tricks; }

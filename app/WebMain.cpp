@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptReport.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/AppFocus.h"
 #include "engine/platform/Input.h"
@@ -98,22 +99,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_safe_insets(float left, float top, f
 
 namespace {
 
-// Where the HUD's pause button and score are on the screen, in pixels from the top left:
-// "[x,y,w,h]", or null before the HUD is laid out.
-std::string HudRect(bool pause) {
+// Where the HUD's pause button and score, and the results' share button, are on the screen,
+// in pixels from the top left: "[x,y,w,h]", or null before that screen is laid out.
+enum class Spot { Pause, Score, Share };
+std::string SpotRect(Spot spot) {
     using namespace tw;
     GameManager* g = GameManager::I;
-    RectTransform* hud = g && g->UI() ? g->UI()->Screen("HUD") : nullptr;
-    if (!hud) return "null";
+    RectTransform* screen =
+        g && g->UI() ? g->UI()->Screen(spot == Spot::Share ? "Results" : "HUD") : nullptr;
+    if (!screen) return "null";
     std::vector<Text*> texts;
-    hud->GetObject()->GetAllInChildren(texts);
-    // The score's label in the language shown, without its number.
+    screen->GetObject()->GetAllInChildren(texts);
+    // The labels in the language shown (the score's without its number).
     const std::string score = Texts::Format(Tx::Score, {""});
+    const std::string share = Texts::Get(Tx::Share);
     for (Text* t : texts) {
         const std::string& s = t->GetText();
         RectTransform* rt = nullptr;
-        if (pause && s == "II") rt = RectOf(t->GetObject()->Parent());
-        if (!pause && s.rfind(score, 0) == 0) rt = t->Rect();
+        if (spot == Spot::Pause && s == "II") rt = RectOf(t->GetObject()->Parent());
+        if (spot == Spot::Score && s.rfind(score, 0) == 0) rt = t->Rect();
+        if (spot == Spot::Share && s == share) rt = RectOf(t->GetObject()->Parent());
         if (!rt || !rt->LaidOut()) continue;
         const UIRect r = rt->ScreenRect();
         char buf[96];
@@ -131,7 +136,7 @@ std::string HudRect(bool pause) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_web_probe() {
     using namespace tw;
     static std::string text;
-    char buf[768];
+    char buf[1024];
     GameManager* g = GameManager::I;
     PlayerController* p = g ? g->Player : nullptr;
     Vec3 com = p ? p->Com() : Vec3(0.0f);
@@ -139,17 +144,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_web_probe() {
     int held = 0;
     for (int c = 0; c < InputState::Count; ++c)
         if (GameInput::Player.Held[static_cast<size_t>(c)]) held |= 1 << c;
-    std::snprintf(
-        buf, sizeof buf,
-        "{\"frames\":%ld,\"game_time\":%.3f,\"state\":%d,\"map\":%d,\"player\":\"%s\","
-        "\"com_x\":%.4f,\"com_y\":%.4f,\"pointers\":%zu,\"held\":%d,\"best0\":%d,"
-        "\"audio\":%d,\"safe\":[%.1f,%.1f,%.1f,%.1f],\"pause\":%s,\"score\":%s}",
-        static_cast<long>(Time::FrameCount), Time::GameTime, g ? static_cast<int>(g->State) : -1,
-        g ? g->MapIndex : -1, p ? PlayerStateName(p->State()) : "", static_cast<double>(com.x),
-        static_cast<double>(com.y), Input::Pointers().size(), held, SaveData::Best(0),
-        static_cast<int>(Audio::Current()), static_cast<double>(Screen::Safe.X),
-        static_cast<double>(Screen::Safe.Y), static_cast<double>(Screen::Safe.Width),
-        static_cast<double>(Screen::Safe.Height), HudRect(true).c_str(), HudRect(false).c_str());
+    std::snprintf(buf, sizeof buf,
+                  "{\"frames\":%ld,\"game_time\":%.3f,\"state\":%d,\"map\":%d,\"player\":\"%s\","
+                  "\"com_x\":%.4f,\"com_y\":%.4f,\"pointers\":%zu,\"held\":%d,\"best0\":%d,"
+                  "\"audio\":%d,\"safe\":[%.1f,%.1f,%.1f,%.1f],\"pause\":%s,\"score\":%s,"
+                  "\"share\":%s,\"ghost\":\"%s\"}",
+                  static_cast<long>(Time::FrameCount), Time::GameTime,
+                  g ? static_cast<int>(g->State) : -1, g ? g->MapIndex : -1,
+                  p ? PlayerStateName(p->State()) : "", static_cast<double>(com.x),
+                  static_cast<double>(com.y), Input::Pointers().size(), held, SaveData::Best(0),
+                  static_cast<int>(Audio::Current()), static_cast<double>(Screen::Safe.X),
+                  static_cast<double>(Screen::Safe.Y), static_cast<double>(Screen::Safe.Width),
+                  static_cast<double>(Screen::Safe.Height), SpotRect(Spot::Pause).c_str(),
+                  SpotRect(Spot::Score).c_str(), SpotRect(Spot::Share).c_str(),
+                  g ? GhostMarkName(*g) : "none");
     text = buf;
     return text.c_str();
 }

@@ -192,8 +192,11 @@ public:
     /// Every physics step reads its controls from run instead of the player (replaying a
     /// run); null gives them back. Takes effect at the next track start.
     void PlayControls(const RunRecord* run) { playback = run; }
-    /// Writes the finished run's controls as "run_<track>_<date>_<time>.twrun" in the data
-    /// folder; its path, or false with a reason.
+    /// The finished run as it is sent: its file name "run_<track>_<date>_<time>.twrun" and
+    /// its bytes (controls, no poses), or false with a reason.
+    bool SentRun(std::string& name, std::string& bytes, std::string* error = nullptr) const;
+    /// Writes the finished run's controls as SentRun names them in the data folder; its path,
+    /// or false with a reason.
     bool ShareRun(std::string& path, std::string* error = nullptr);
     /// The results screen's share button: writes the file and tells where (the browser
     /// downloads it and copies a link instead).

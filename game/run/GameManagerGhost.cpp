@@ -141,17 +141,24 @@ void GameManager::RaceOpened(RunRecord run, GhostMark mark) {
     if (ui && State == GameState::Playing) ui->ShowHint(Texts::Get(Tx::Ghost) + ": " + GhostNote());
 }
 
-bool GameManager::ShareRun(std::string& path, std::string* error) {
+bool GameManager::SentRun(std::string& name, std::string& bytes, std::string* error) const {
     if (!recording.Finished() || recording.Truncated()) {
-        if (error) *error = "no finished run to send";
+        if (error)
+            *error = recording.Finished() ? "the run is longer than its record holds"
+                                          : "the run did not finish";
         return false;
     }
     char stamp[32] = "run";
     const std::time_t now = std::time(nullptr);
     if (std::tm tm{}; gmtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tm);
-    const std::string name =
-        "run_" + std::to_string(recording.Track) + "_" + std::string(stamp) + ".twrun";
-    const std::string bytes = RunFile::Encode(recording, false);
+    name = "run_" + std::to_string(recording.Track) + "_" + std::string(stamp) + ".twrun";
+    bytes = RunFile::Encode(recording, false);
+    return true;
+}
+
+bool GameManager::ShareRun(std::string& path, std::string* error) {
+    std::string name, bytes;
+    if (!SentRun(name, bytes, error)) return false;
     if (ShareHook) {
         path = name;
         if (ShareHook(name, bytes)) return true;

@@ -33,6 +33,8 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_DOUBLE_EQ(*ParseOptions({"--fixed-dt", "1"}).options.fixedDt, 1.0);
     EXPECT_EQ(ParseOptions({"--frames", "1", "--frames", "7"}).options.frames, 7);
     EXPECT_EQ(ParseOptions({"--map", "0", "--replay-gif", "a.gif"}).options.replayGif, "a.gif");
+    EXPECT_EQ(ParseOptions({"--map", "0", "--share-run", "a.twrun"}).options.shareRun, "a.twrun");
+    EXPECT_TRUE(none.options.shareRun.empty());
 }
 
 TEST(OptionsTest, QualityTakesItsThreeNamesAndDefaultsToThePlayersSetting) {
@@ -85,6 +87,9 @@ TEST(OptionsTest, WrongCommandLinesGiveOneLineNamingTheProblem) {
         {{"--map", "0", "--replay-gif"}, "--replay-gif"},
         {{"--map", "0", "--replay-gif", ""}, "--replay-gif"},
         {{"--replay-gif", "a.gif"}, "--map"},  // the replay of which track?
+        {{"--map", "0", "--share-run"}, "--share-run"},
+        {{"--map", "0", "--share-run", ""}, "--share-run"},
+        {{"--share-run", "a.twrun"}, "--map"},  // which run?
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -111,7 +116,7 @@ TEST(OptionsTest, ControlCharactersInArgumentsNeverReachTheTerminal) {
 TEST(OptionsTest, UsageListsEveryOption) {
     const std::string u = Usage();
     for (const char* opt : {"--help", "--headless", "--frames", "--fixed-dt", "--data-dir",
-                            "--replay-gif", "--quality"})
+                            "--replay-gif", "--quality", "--share-run", "--ghost"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -3,10 +3,11 @@
 // in order on one browser, so a step can build on the page the one before left.
 //
 //   node browser.mjs --page URL --cert PEM --key PEM --spki HASH --shots DIR --site DIR
-//                    --site-b DIR --puppeteer DIR
+//                    --site-b DIR --sent-run FILE --puppeteer DIR
 //
 // --site is the built page and --site-b the next build of it (one file changed): the offline
-// steps serve them from a server of their own, which they can switch or take down.
+// steps serve them from a server of their own, which they can switch or take down. --sent-run
+// is a run of track 0's script that the desktop game sent.
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
@@ -516,6 +517,60 @@ step("a finished track's record and the cached document survive a reload", async
   await awaitLog("[RemoteConfig] применён v7 (кеш)", 10000);
   await awaitLog("[RemoteConfig] нет связи с сервером: HTTP 503", 20000);
   measured.record = done.best0;
+});
+
+// navigator.clipboard.writeText as the game calls it, recorded from before the game starts.
+const recordCopies = (page) =>
+  page.evaluateOnNewDocument(() => {
+    window.copied = [];
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { writeText: (text) => (window.copied.push(text), Promise.resolve()) },
+    });
+  });
+
+step("a desktop's sent run opens from its link as verified; SHARE downloads the run and copies its link", async () => {
+  await page.close();
+  page = await newPage();
+  await recordCopies(page);
+  const sent = fs.readFileSync(arg("sent-run"));
+  const link = sent.toString("base64url");
+  const downloads = fs.mkdtempSync(path.join(shots, "..", "downloads-"));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true });
+  const began = [], done = [];
+  cdp.on("Browser.downloadWillBegin", (e) => began.push(e));
+  cdp.on("Browser.downloadProgress", (e) => e.state === "completed" && done.push(e.guid));
+  try {
+    // The desktop's run raced by the same script: the one sent from here must be its twin.
+    const query = `?map=0&script=track0&fixed-dt=0.016666668&${nowhere}`;
+    await open(page, query + "#run=" + link, { width: 480, height: 270 });
+    const racing = await until(page, "the run from the link is not raced", (p) => p.state === 2 && p.ghost !== "none", 20000);
+    check(racing.ghost === "verified", `the desktop's run from the link is marked "${racing.ghost}"`);
+    await shot(page, "ghost-from-link-480x270.png");
+    const results = await until(page, "no results with the share button", (p) => p.state === 4 && p.share, 240000);
+    await sleep(1000);
+    await shot(page, "results-share-480x270.png");
+    const [x, y, w, h] = (await probe(page)).share;
+    await page.mouse.click(x + w / 2, y + h / 2);
+    const end = Date.now() + 15000;
+    while (!(began.length && done.includes(began[0].guid))) {
+      check(Date.now() < end, `no download after SHARE (${JSON.stringify(began)}, share at ${results.share})`);
+      await sleep(50);
+    }
+    check(began.length === 1, `SHARE started ${began.length} downloads`);
+    check(/^run_0_[0-9]{8}_[0-9]{6}\.twrun$/.test(began[0].suggestedFilename), `downloaded as ${began[0].suggestedFilename}`);
+    const got = fs.readFileSync(path.join(downloads, began[0].guid));
+    check(got.equals(sent), `the browser sent ${got.length} bytes unlike the desktop's ${sent.length}`);
+    const copied = await page.evaluate(() => window.copied);
+    const url = new URL(page.url());
+    check(JSON.stringify(copied) === JSON.stringify([url.origin + url.pathname + url.search + "#run=" + link]),
+      `copied ${JSON.stringify(copied).slice(0, 200)}`);
+  } finally {
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "default" });
+    await cdp.detach();
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
 });
 
 step("the browser's fetch keeps the rules: cap, https only, time limit", async () => {
