@@ -357,7 +357,7 @@ const Entry Table[] = {
     {Tx::Ghost, {"Призрак", "Ghost"}},
     {Tx::GhostAhead, {"ты впереди на ", "you lead by "}},
     {Tx::GhostBehind, {"ты позади на ", "you trail by "}},
-    {Tx::GhostLevel, {"вровень", "level"}},
+    {Tx::GhostLevel, {"вровень", "tied"}},
     {Tx::GhostVerified, {"ПРОВЕРЕНО", "VERIFIED"}},
     {Tx::GhostUnverified, {"НЕ ПРОВЕРЕНО", "NOT VERIFIED"}},
     {Tx::GhostOtherVersion, {"другая версия игры, сейчас набирает ",
