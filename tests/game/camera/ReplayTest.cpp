@@ -20,31 +20,7 @@
 #include "game/run/VisualFigure.h"
 #include "tests/support/GameSession.h"
 #include "tests/support/ScenarioFixture.h"
-
-// Every allocation of this test program is counted by the thread that makes it, so a test can
-// tell that a stretch of its own code allocated nothing while the game's workers (the remote
-// configuration's fetch) go on. (The replacements pair malloc with free on purpose.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local long allocations = 0;
-}
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The nothrow form too (stable_sort's buffer takes it), so that every form that reaches the
-// replaced delete comes from malloc.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/ThreadAllocations.h"
 
 namespace tw {
 namespace {
@@ -191,9 +167,9 @@ TEST_F(ReplayScenario, RecordingAllocatesNothing) {
     for (int i = 0; i < 600; ++i) {
         Step();  // physics and the rest of the frame may allocate; the recorder may not
         Time::GameTime += Replay::SampleStep;  // every call below takes a sample
-        long before = allocations;
+        long before = test::ThreadAllocations();
         replay->OnAfterRender();
-        during += allocations - before;
+        during += test::ThreadAllocations() - before;
         taken += replay->At(replay->Count() - 1).T == Time::GameTime;
     }
     EXPECT_EQ(during, 0);

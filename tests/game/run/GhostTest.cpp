@@ -28,28 +28,7 @@
 #include "tests/support/GameSession.h"
 #include "tests/support/ScenarioFixture.h"
 #include "tests/support/TempDataDir.h"
-
-// Allocations of the test's own thread are counted, so that a stretch of steady play can be
-// shown to allocate nothing (the replacements pair malloc with free on purpose).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local long allocations = 0;
-}
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/ThreadAllocations.h"
 
 namespace tw {
 namespace {
@@ -149,7 +128,7 @@ TEST_F(GhostScenario, SteadyRecordingAndRacingAllocateNothing) {
     Manager().Restart();
     ASSERT_NE(Manager().Ghost(), nullptr);
     Step(10);
-    const long before = allocations;
+    const long before = test::ThreadAllocations();
     const uint32_t steps = Manager().Recording().Steps;
     const int poses = Manager().Recording().PoseCount();
     // Standing at the start while the ghost sets off: every step and pose is recorded, a
@@ -158,7 +137,7 @@ TEST_F(GhostScenario, SteadyRecordingAndRacingAllocateNothing) {
     Step(30);
     Release(Ctl::Grab);
     Step(20);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::ThreadAllocations() - before, 0);
     EXPECT_EQ(Manager().Recording().Steps, steps + 50);
     EXPECT_GE(Manager().Recording().PoseCount(), poses + 24);
     EXPECT_GE(Manager().Recording().Events.size(), 2u);
