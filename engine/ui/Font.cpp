@@ -323,6 +323,8 @@ const Glyph* Font::GetGlyph(uint32_t cp, int px, bool wantBold) {
         face.pixelSize = px;
     }
     Glyph g;
+    // Light hinting is FreeType's auto-hinter for TrueType faces; the browser build's FreeType
+    // has no bytecode hinter at all (tools/web), so another mode would look different there.
     if (FT_Load_Glyph(face.face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
         FT_GlyphSlot slot = face.face->glyph;
         if (r.synthBold) FT_GlyphSlot_Embolden(slot);
