@@ -22,8 +22,15 @@ add_link_options(-fwasm-exceptions)
 # Compiled at -O3 (Release) and linked at -Os: the link's whole-module pass for size trims the
 # code and leaves the athlete's step as fast. Compiling for size doubles that step's time, and
 # so does compiling only the folders off the step for size: the linker keeps one copy of each
-# inline function (GLM, Bullet's vector maths), often a size-compiled one. SIMD, -O2 and
-# Bullet built with SIMD measured no faster than this.
+# inline function (GLM, Bullet's vector maths), often a size-compiled one.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_link_options(-Os)
 endif()
+# WebAssembly SIMD: the solver's rows use it (engine/physics/JointSolver.cpp, lane for lane the
+# scalar arithmetic); the compiler's own vectorising keeps each lane's operations as they are
+# (no float reordering without -ffast-math). The game, the engine and Bullet are optimised as
+# one module (LTO) with hidden symbols, so that the compiler sees every class and turns Bullet's
+# many virtual calls, each an indirect call through a table here, into direct ones: the
+# athlete's step in three quarters of the time it took without them.
+add_compile_options(-msimd128 -flto -fvisibility=hidden -fwhole-program-vtables)
+add_link_options(-msimd128 -flto -fwhole-program-vtables)

@@ -43,9 +43,9 @@ target_link_options(tumblewick PRIVATE
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 
-# The athlete's physics step as a WebAssembly program for node, to compare with the native
-# bench_athlete in the same run.
-option(TW_WEB_BENCH "Build the athlete benchmark for node" OFF)
+# The athlete's physics step as a WebAssembly program for node and for a page in the browser,
+# to compare with the native bench_athlete in the same run.
+option(TW_WEB_BENCH "Build the athlete benchmark for node and for the browser" OFF)
 if(TW_WEB_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(bench_athlete_web ${CMAKE_SOURCE_DIR}/bench/AthleteBench.cpp)
@@ -54,6 +54,11 @@ if(TW_WEB_BENCH)
   # Compiled synchronously: this emscripten would fetch() the file, which node cannot for a path.
   target_link_options(bench_athlete_web PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
                       -sWASM_ASYNC_COMPILATION=0
+                      -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
+  add_executable(bench_athlete_page ${CMAKE_SOURCE_DIR}/bench/AthleteBench.cpp)
+  target_link_libraries(bench_athlete_page PRIVATE game benchmark::benchmark
+                        benchmark::benchmark_main)
+  target_link_options(bench_athlete_page PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
                       -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864)
 endif()
 

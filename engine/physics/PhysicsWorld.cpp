@@ -12,6 +12,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/JointSolver.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Object.h"
 
@@ -31,50 +32,6 @@ enum class ContactKind { Enter, Stay, Exit };
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    // Bullet's joint rows apply their softness (CFM) without taking it into the row's effective
-    // mass: an over-relaxed step that diverges once CFM reaches 1, which a soft drive on a
-    // light body does. Scaling a soft row's rhs, CFM and inverse effective mass by 1/(1 + CFM)
-    // keeps its solution and makes each step the proper soft-constraint update.
-    //
-    // The iterations the bodies ask for are a minimum: a hard impact (a foot stopped in one
-    // step with the whole body behind it) is not settled by them, and the joints left open
-    // are then pulled shut with a kick. The solve goes on, up to four times as long, until one
-    // iteration changes the impulses by less than ConvergedResidual. (Bullet solves rows only
-    // in iterations below the solver info's count, so that count is the most.)
-    struct Solver : btSequentialImpulseConstraintSolver {
-        static constexpr int MostIterationsFactor = 4;
-        static constexpr btScalar ConvergedResidual = 1e-2f;  // sum of squared N·s
-        int leastIterations = 1;
-        btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
-                                                   btPersistentManifold** manifolds,
-                                                   int numManifolds, btTypedConstraint** joints,
-                                                   int numJoints, const btContactSolverInfo& info,
-                                                   btIDebugDraw* debug) override {
-            btContactSolverInfo penetration = info;
-            penetration.m_numIterations = leastIterations;
-            solveGroupCacheFriendlySplitImpulseIterations(
-                bodies, numBodies, manifolds, numManifolds, joints, numJoints, penetration, debug);
-            for (int i = 0; i < info.m_numIterations; ++i) {
-                m_leastSquaresResidual = solveSingleIteration(
-                    i, bodies, numBodies, manifolds, numManifolds, joints, numJoints, info, debug);
-                if (i + 1 >= leastIterations && m_leastSquaresResidual <= ConvergedResidual) break;
-            }
-            return 0;
-        }
-        void convertJoints(btTypedConstraint** constraints, int numConstraints,
-                           const btContactSolverInfo& info) override {
-            btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
-            for (int i = 0; i < m_tmpSolverNonContactConstraintPool.size(); ++i) {
-                btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[i];
-                if (c.m_cfm <= 0) continue;
-                btScalar k = 1 / (1 + c.m_cfm);
-                c.m_rhs *= k;
-                c.m_cfm *= k;
-                c.m_jacDiagABInv *= k;
-            }
-        }
-    };
-
     // Broadphase filter: pairs whose every collider pair is ignored never form.
     struct Filter : btOverlapFilterCallback {
         PhysicsWorld* owner = nullptr;
@@ -206,7 +163,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    Solver solver;
+    JointSolver solver;
     World world;
     Filter filter;
     bool aabbsStale = false;
@@ -591,7 +548,7 @@ void PhysicsWorld::BeforeStep(float dt) {
     for (HingeJoint* j : joints)
         if (j->constraint) j->Drive(dt);
     impl->solver.leastIterations = iterations;
-    impl->world.getSolverInfo().m_numIterations = iterations * Impl::Solver::MostIterationsFactor;
+    impl->world.getSolverInfo().m_numIterations = iterations * JointSolver::MostIterationsFactor;
 }
 
 void PhysicsWorld::ClampSpin() {
