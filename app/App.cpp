@@ -260,6 +260,8 @@ private:
     Clock::time_point started;
     FrameTimes times;
     RunQuality quality;
+    // This frame drew a piece of the warm-up first.
+    bool warmedNow = false;
     Clock::time_point lastStart;
 
 private:
@@ -328,6 +330,8 @@ std::optional<int> Run::Start() {
     // Pads come as events, which only windowed runs read.
     if (!o.headless) Gamepad::Init();
     pipeline = std::make_unique<RenderPipeline>();
+    // The driver builds the shaders while the game builds its world.
+    pipeline->StartBuildingShaders();
     quality.Apply(*pipeline, -1, 0);
     loop = std::make_unique<Loop>();
     // A first start shows the language the system or the browser prefers.
@@ -341,14 +345,15 @@ std::optional<int> Run::Start() {
     runStart = Time::GameTime;
     script = ScriptPlayer(std::move(steps));
     if (window) {
-        // Shaders, the driver's compiled draw states and the frame's targets are made now, so
-        // the track's frames do not stall on them.
-        // Automatic quality may switch to any level: in a window each draws once now (a
-        // headless picture has no pace to keep).
-        pipeline->Prewarm(loop->GetScene(), window->Frame(),
-                          !o.headless && quality.Automatic()
-                              ? std::span<const QualityLevel>(Quality::Levels)
-                              : std::span<const QualityLevel>());
+        // Shaders, the driver's compiled draw states and the frame's targets are made before
+        // the frames that need them, so the track's frames do not stall on them: what the first
+        // frame shows now, the rest over the next frames (Frame), so the game shows sooner.
+        // Automatic quality may switch to any level: in a window each draws once (a headless
+        // picture has no pace to keep).
+        pipeline->PrewarmFirst(loop->GetScene(), window->Frame(),
+                               !o.headless && quality.Automatic()
+                                   ? std::span<const QualityLevel>(Quality::Levels)
+                                   : std::span<const QualityLevel>());
         loop->Render = [this] {
             pipeline->Render(loop->GetScene(), window->Frame());
             window->Present();
@@ -360,6 +365,11 @@ std::optional<int> Run::Start() {
 
 bool Run::Frame() {
     if (quit || stopped || (o.frames != 0 && frames >= o.frames)) return false;
+    // One piece of the warm-up a frame, drawn before the frame itself draws over it; it is no
+    // part of the frame's time, and those frames and the next (in the browser the interval
+    // shows it) say nothing of what the level costs.
+    const bool warmedBefore = warmedNow;
+    warmedNow = window && frames > 0 && pipeline->WarmMore(loop->GetScene(), window->Frame());
     auto start = Clock::now();
     Input::BeginFrame();
     // Headless runs read events too: tests and tools inject mouse and finger events.
@@ -393,7 +403,7 @@ bool Run::Frame() {
     lastStart = start;
     ++frames;
     // Only drawn frames say anything about what drawing costs.
-    quality.Apply(*pipeline, window ? cost : -1,
+    quality.Apply(*pipeline, window && !warmedNow && !warmedBefore ? cost : -1,
                   std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     return true;
 }

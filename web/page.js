@@ -64,6 +64,7 @@
   var parts = { wasm: [0, 0], data: [0, 0] };
   var unpacked = { wasm: Number("@WASM_BYTES@") || 0 };
   function showProgress() {
+    if (stopped) return;
     var got = parts.wasm[0] + parts.data[0];
     var total = parts.wasm[1] + parts.data[1];
     if (parts.wasm[1] > 0 && parts.data[1] > 0 && total > 0) {
@@ -78,6 +79,7 @@
   // Everything is downloaded; compiling the code and setting up the game may take a while on a
   // slow phone, and the page says so rather than standing at 100 %.
   function starting() {
+    if (stopped) return;
     bar.classList.remove("unknown");
     bar.classList.add("full");
     statusText.textContent = pageTexts[lang].starting;
@@ -103,16 +105,19 @@
 
   // The code compiles while it downloads (and the browser keeps the compiled code for the next
   // visit); a server that does not say application/wasm gets it compiled after the download.
-  function instantiateCode(url, imports) {
+  // Download and compiling start at once, before tumblewick.js has come and asks for the
+  // code with its imports.
+  function compileCode(url) {
     return fetch(url, { credentials: "same-origin" }).then(function (res) {
       if (!res.ok) throw new Error(url + ": HTTP " + res.status);
       countProgress(res.clone(), "wasm");
       var type = res.headers.get("Content-Type") || "";
-      if (WebAssembly.instantiateStreaming && type.indexOf("application/wasm") === 0)
-        return WebAssembly.instantiateStreaming(res, imports);
-      return res.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+      if (WebAssembly.compileStreaming && type.indexOf("application/wasm") === 0)
+        return WebAssembly.compileStreaming(res);
+      return res.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
     });
   }
+  var code = null;
 
   // Milliseconds since the navigation started.
   var timing = { pageScript: performance.now() };
@@ -131,8 +136,12 @@
       }
     },
     instantiateWasm: function (imports, done) {
-      instantiateCode("tumblewick.wasm", imports)
-        .then(function (r) { done(r.instance, r.module); })
+      code
+        .then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) {
+            done(instance, module);
+          });
+        })
         .catch(failed);
       return {};
     },
@@ -171,7 +180,10 @@
     });
   }
 
+  // Once the game cannot start, the page says why and nothing else.
+  var stopped = false;
   function failed(why) {
+    stopped = true;
     loading.classList.remove("done");
     bar.classList.remove("unknown");
     bar.style.width = "0";
@@ -305,12 +317,23 @@
   };
 
   // The renderer needs WebGL 2; without it there is nothing to download.
-  if (!document.createElement("canvas").getContext("webgl2")) {
+  if (typeof WebGL2RenderingContext === "undefined") {
     failed(pageTexts[lang].noWebGL);
     return;
   }
+  code = compileCode("tumblewick.wasm");
+  code.catch(function () {});  // said by instantiateWasm
   var script = document.createElement("script");
   script.src = "tumblewick.js";
   script.onerror = function () { failed("tumblewick.js"); };
   document.body.appendChild(script);
+  // The game's own context, made while the code downloads rather than after it (making one
+  // takes long where the browser starts its GPU process for it): the game's start-up asks the
+  // canvas for it again and gets this one. The attributes are those the game asks for
+  // (engine/render/Window.cpp: no alpha, depth, stencil or multisampling on the canvas).
+  // A browser that has WebGL 2 but cannot make a context here never starts the game.
+  if (!canvas.getContext("webgl2", { alpha: false, depth: false, stencil: false, antialias: false })) {
+    Module.preRun.push(function () { addRunDependency("tw-no-webgl"); });
+    failed(pageTexts[lang].noWebGL);
+  }
 })();

@@ -21,21 +21,25 @@ namespace {
 constexpr int ShadowUnit = 15;
 constexpr GLuint Unknown = 0xffffffffu;
 
-GLuint Compile(GLenum type, const std::string& src, std::string& log) {
+// Compiles without asking how it went: the answer waits for the driver (in a browser, for the
+// GPU process), which can go on building while the caller does other work.
+GLuint StartCompile(GLenum type, const std::string& src) {
     GLuint s = glCreateShader(type);
     const char* text = src.c_str();
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+// The compile log of a shader that did not compile, else nothing.
+std::string CompileErrors(GLuint s) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[4096];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log += buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    if (ok) return {};
+    char buf[4096];
+    buf[0] = 0;
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    return buf;
 }
 
 }  // namespace
@@ -112,7 +116,11 @@ GLDevice::~GLDevice() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [id, t] : textures) DeleteTarget(t);
-    for (auto& [id, p] : programs) glDeleteProgram(p.program);
+    for (auto& [id, p] : programs) {
+        glDeleteProgram(p.program);
+        if (p.vs) glDeleteShader(p.vs);
+        if (p.fs) glDeleteShader(p.fs);
+    }
     glDeleteBuffers(1, &ubo);
     glDeleteBuffers(1, &instanceBuffer);
     glDeleteVertexArrays(1, &fullscreenVao);
@@ -384,39 +392,53 @@ void GLDevice::CountTarget(const GLTex& t, bool add) {
 
 // --- programs ---
 
-GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
-    uint64_t key = (static_cast<uint64_t>(shader.Id()) << 8) | static_cast<uint64_t>(pass);
-    GLProgram& p = programs[key];
-    if (p.shaderVersion == shader.Version()) return &p;
+GLDevice::GLProgram& GLDevice::ProgramSlot(const Shader& shader, int pass) {
+    return programs[(static_cast<uint64_t>(shader.Id()) << 8) | static_cast<uint64_t>(pass)];
+}
+
+void GLDevice::StartProgram(GLProgram& p, const Shader& shader, int pass) {
     if (p.program) glDeleteProgram(p.program);
-    if (usedProgram == p.program) usedProgram = Unknown;
+    if (p.program && usedProgram == p.program) usedProgram = Unknown;
+    if (p.vs) glDeleteShader(p.vs);
+    if (p.fs) glDeleteShader(p.fs);
     p = GLProgram{};
     p.shaderVersion = shader.Version();
+    p.vs = StartCompile(GL_VERTEX_SHADER, ShaderLibrary::VertexSource(shader, pass));
+    p.fs = StartCompile(GL_FRAGMENT_SHADER, ShaderLibrary::FragmentSource(shader, pass));
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vs);
+    glAttachShader(p.program, p.fs);
+    glLinkProgram(p.program);
+    ++programLinks;
+    p.pending = true;
+}
+
+void GLDevice::FinishProgram(GLProgram& p, const Shader& shader, int pass) {
+    p.pending = false;
+    // One question to the driver for a program that built; the compile logs only for one
+    // that did not (a shader that failed to compile fails the link too).
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, ShaderLibrary::VertexSource(shader, pass), log);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderLibrary::FragmentSource(shader, pass), log);
-    if (vs && fs) {
-        p.program = glCreateProgram();
-        glAttachShader(p.program, vs);
-        glAttachShader(p.program, fs);
-        glLinkProgram(p.program);
-        ++programLinks;
-        GLint ok = 0;
-        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
+    if (!ok) {
+        log = CompileErrors(p.vs) + CompileErrors(p.fs);
+        if (log.empty()) {
             char buf[4096];
+            buf[0] = 0;
             glGetProgramInfoLog(p.program, sizeof buf, nullptr, buf);
-            log += buf;
-            glDeleteProgram(p.program);
-            p.program = 0;
+            log = buf;
         }
+        glDeleteProgram(p.program);
+        if (usedProgram == p.program) usedProgram = Unknown;
+        p.program = 0;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    glDeleteShader(p.vs);
+    glDeleteShader(p.fs);
+    p.vs = p.fs = 0;
     if (!p.program) {
         std::fprintf(stderr, "[render] shader \"%s\" pass %d does not build:\n%s\n",
                      shader.Name().c_str(), pass, log.c_str());
-        return &p;
+        return;
     }
     p.ok = true;
     GLuint block = glGetUniformBlockIndex(p.program, "TwFrame");
@@ -443,7 +465,25 @@ GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
     GLint shadow = glGetUniformLocation(p.program, "tw_ShadowMap");
     if (shadow >= 0) glUniform1i(shadow, ShadowUnit);
     p.receiveShadows = glGetUniformLocation(p.program, "tw_ReceiveShadows");
+}
+
+GLDevice::GLProgram* GLDevice::Program(const Shader& shader, int pass) {
+    GLProgram& p = ProgramSlot(shader, pass);
+    if (p.shaderVersion != shader.Version()) StartProgram(p, shader, pass);
+    if (p.pending) FinishProgram(p, shader, pass);
     return &p;
+}
+
+void GLDevice::StartBuilding(const Shader& shader) {
+    bool started = false;
+    for (int i = 0; i < shader.PassCount(); ++i) {
+        GLProgram& p = ProgramSlot(shader, i);
+        if (p.shaderVersion == shader.Version()) continue;
+        StartProgram(p, shader, i);
+        started = true;
+    }
+    // Sent to the driver now, so that it builds while the caller goes on.
+    if (started) glFlush();
 }
 
 bool GLDevice::Prepare(const Shader& shader) {

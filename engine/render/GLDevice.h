@@ -22,6 +22,7 @@ public:
     bool IsNull() const override { return false; }
     std::string Describe() const override;
     bool Prepare(const Shader& shader) override;
+    void StartBuilding(const Shader& shader) override;
     void Forget(uint64_t resourceId) override;
 
     void SetTarget(RenderTexture* target) override;
@@ -86,6 +87,10 @@ private:
         std::vector<int> units;         // per shader property (textures), else -1
         GLint receiveShadows = -1;
         uint64_t lastKey = 0;
+        // Compiled and linked, not yet asked how it went (StartBuilding): its shaders are
+        // kept for their logs until then.
+        bool pending = false;
+        GLuint vs = 0, fs = 0;
     };
 
     struct PackRead {
@@ -101,6 +106,9 @@ private:
     GLTex* PrepareTarget(RenderTexture& rt);
     void ApplySampler(GLTex& t, const Texture& tex);
     GLProgram* Program(const Shader& shader, int pass);
+    GLProgram& ProgramSlot(const Shader& shader, int pass);
+    void StartProgram(GLProgram& p, const Shader& shader, int pass);
+    void FinishProgram(GLProgram& p, const Shader& shader, int pass);
     bool Use(const Material& material, int pass, bool receiveShadows);
     void ApplyState(const RenderState& s);
     void Bind(GLuint fbo);

@@ -59,6 +59,9 @@ public:
 
     /// Compiles the shader's passes; false when one does not build on this device.
     virtual bool Prepare(const Shader& shader) = 0;
+    /// Starts building the shader's passes without waiting for the driver, which goes on
+    /// while the caller does other work; the first use (or Prepare) finishes them.
+    virtual void StartBuilding(const Shader& /*shader*/) {}
     /// The resource with this id is gone: drop its device copy.
     virtual void Forget(uint64_t resourceId) = 0;
 

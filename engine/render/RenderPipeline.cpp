@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -88,8 +89,9 @@ std::pair<int, int> RenderPipeline::ViewSize(const QualityLevel& level, int w, i
 void RenderPipeline::Render(Scene& scene, RenderTexture& frame) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
-    // Something new (an object shown, a shader registered): warm it before it is drawn.
-    if (NeedsWarming(scene)) WarmNew(scene, false);
+    // Something new (an object shown, a shader registered, a level drawn with other
+    // multisampling): warm it before it is drawn.
+    if (warmFirst && NeedsWarming(scene)) WarmNew(scene, false, SceneSamples(quality));
     device.ResetStats();
     Graphics::SetActiveFrame(&frame);
 
@@ -146,21 +148,32 @@ uint64_t WarmKey(const Material& m) {
     return s ? (static_cast<uint64_t>(s->Id()) << 40) ^ s->Version() : 0;
 }
 
+// A material's warmed kinds of scene target: bit n for n samples (1: single-sampled).
+uint32_t KindBit(int samples) {
+    return 1u << std::clamp(samples, 1, 8);
+}
+
 }  // namespace
+
+int RenderPipeline::SceneSamples(const QualityLevel& level) {
+    return std::clamp(std::min(RenderSettings::AntiAliasing, level.Samples), 1, 8);
+}
 
 bool RenderPipeline::NeedsWarming(const Scene& scene) const {
     if (Shader::Count() != warmedShaders) return true;
+    const uint32_t kind = KindBit(SceneSamples(quality));
     for (Renderer* r : Renderer::All()) {
         if (!InScene(r, scene)) continue;
         const Material* m = r->SharedMaterial().get();
         if (!m) continue;
         auto it = warmed.find(m);
-        if (it == warmed.end() || it->second != WarmKey(*m)) return true;
+        if (it == warmed.end() || it->second.key != WarmKey(*m) || !(it->second.kinds & kind))
+            return true;
     }
     return false;
 }
 
-void RenderPipeline::WarmNew(Scene& scene, bool everything) {
+void RenderPipeline::WarmNew(Scene& scene, bool everything, int samples) {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
     std::vector<Shader*> shaders = Shader::All();
@@ -175,7 +188,7 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     // One tiny target of each kind a frame draws into: the driver's compiled code depends on
     // the target's format and samples and on the draw state, not on the size. Only the kinds
     // and states frames use now: each one costs the driver a compile.
-    int samples = std::clamp(RenderSettings::AntiAliasing, 1, 8);
+    samples = std::clamp(samples, 1, 8);
     bool singleScene = samples == 1;
     for (Camera* c : Camera::All())
         if (InScene(c, scene) && !c->AllowMSAA) singleScene = true;
@@ -231,10 +244,16 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     static const std::shared_ptr<Mesh> quad = Mesh::CreateQuad();
     // Every shader built (a program is the costliest part); those nobody in the scene uses
     // yet (the interface's, effects') drawn once as the interface and effects draw, into a
-    // target without depth.
+    // target without depth. The scene's own, the sky's and the shadow casters' never draw
+    // there, and each draw of a new kind costs the driver a compile: they are drawn below as
+    // frames draw them.
+    std::unordered_set<const Shader*> sceneShaders{shadowMaterial->GetShader()};
+    if (const Material* sky = RenderSettings::Skybox.get()) sceneShaders.insert(sky->GetShader());
+    for (Renderer* r : renderers)
+        if (const Material* m = r->SharedMaterial().get()) sceneShaders.insert(m->GetShader());
     for (size_t i = warmedShaders; i < shaders.size(); ++i) {
         Shader* sh = shaders[i];
-        if (!device.Prepare(*sh)) continue;
+        if (!device.Prepare(*sh) || sceneShaders.count(sh)) continue;
         Material m(sh);
         draw(*quad, m, plain.get(), nullptr);
     }
@@ -242,11 +261,15 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
 
     // The scene's own materials (and the sky) with their textures, through their meshes
     // (which uploads them); and the shadow casters' pass.
+    // The kinds this pass warms: the multisampled scene target, and the single-sampled one
+    // where a camera draws without multisampling.
+    const uint32_t kinds = (samples > 1 ? KindBit(samples) : 0) | (singleScene ? KindBit(1) : 0);
     auto fresh = [&](const Material* mat) {
-        auto [it, added] = warmed.try_emplace(mat, 0);
+        auto [it, added] = warmed.try_emplace(mat);
         uint64_t key = WarmKey(*mat);
-        if (!added && it->second == key) return false;
-        it->second = key;
+        if (!added && it->second.key == key && (it->second.kinds & kinds) == kinds) return false;
+        if (added || it->second.key != key) it->second = {key, 0};
+        it->second.kinds |= kinds;
         return true;
     };
     if (const Material* sky = RenderSettings::Skybox.get(); sky && fresh(sky))
@@ -275,22 +298,71 @@ void RenderPipeline::WarmNew(Scene& scene, bool everything) {
     device.SetTarget(nullptr);
 }
 
-void RenderPipeline::Prewarm(Scene& scene, RenderTexture& frame,
-                             std::span<const QualityLevel> alsoAt) {
+void RenderPipeline::StartBuildingShaders() {
     GraphicsDevice& device = GraphicsDevice::Current();
     if (device.IsNull()) return;
-    warmed.clear();  // forgets materials gone with an earlier track
-    WarmNew(scene, true);
-    const QualityLevel own = quality;
-    for (const QualityLevel& level : alsoAt) {
-        if (level == own) continue;
-        SetQuality(level);
-        Render(scene, frame);
+    for (Shader* sh : Shader::All()) device.StartBuilding(*sh);
+}
+
+void RenderPipeline::Prewarm(Scene& scene, RenderTexture& frame,
+                             std::span<const QualityLevel> alsoAt) {
+    PrewarmFirst(scene, frame, alsoAt);
+    if (!Warming()) return;
+    while (WarmMore(scene, frame)) {
     }
-    SetQuality(own);
+    // The pipeline's own level drawn last, as frames go on from there.
     Render(scene, frame);
-    // The interface registers its shaders when it first draws.
-    WarmNew(scene, false);
+}
+
+void RenderPipeline::PrewarmFirst(Scene& scene, RenderTexture& frame,
+                                  std::span<const QualityLevel> alsoAt) {
+    GraphicsDevice& device = GraphicsDevice::Current();
+    laterKinds.clear();
+    laterLevels.clear();
+    if (device.IsNull()) return;
+    warmed.clear();  // forgets materials gone with an earlier track
+    // The frame draws what it shows at this level, which builds what that needs; the rest
+    // (what is out of view or hidden, the interface's shaders for other targets, the other
+    // levels) is left for WarmMore, and until it runs frames warm nothing more.
+    warmFirst = false;
+    Render(scene, frame);
+    laterKinds.push_back(SceneSamples(quality));
+    for (const QualityLevel& level : alsoAt) {
+        if (level == quality) continue;
+        if (std::find(laterLevels.begin(), laterLevels.end(), level) == laterLevels.end())
+            laterLevels.push_back(level);
+        const int samples = SceneSamples(level);
+        if (std::find(laterKinds.begin(), laterKinds.end(), samples) == laterKinds.end())
+            laterKinds.push_back(samples);
+    }
+}
+
+bool RenderPipeline::WarmMore(Scene& scene, RenderTexture& frame) {
+    if (GraphicsDevice::Current().IsNull()) {
+        laterKinds.clear();
+        laterLevels.clear();
+    }
+    warmFirst = true;
+    if (!laterKinds.empty()) {
+        // Every material, hidden or out of view, for each kind of scene target the levels
+        // draw into.
+        const int samples = laterKinds.front();
+        laterKinds.erase(laterKinds.begin());
+        WarmNew(scene, true, samples);
+        return true;
+    }
+    if (laterLevels.empty()) return false;
+    const QualityLevel level = laterLevels.front();
+    laterLevels.erase(laterLevels.begin());
+    if (level == quality) return true;  // drawn by every frame now
+    // A frame at the level, drawn over by the next frame; the counts stay the last frame's.
+    const QualityLevel own = quality;
+    const RenderStats stats = last;
+    SetQuality(level);
+    Render(scene, frame);
+    SetQuality(own);
+    last = stats;
+    return true;
 }
 
 void RenderPipeline::Collect(Scene& scene, Camera& camera) {

@@ -40,14 +40,29 @@ public:
     /// Draws the scene into frame. Without a GL device this does nothing.
     void Render(Scene& scene, RenderTexture& frame);
     /// Readies everything the scene's frames will ask of the driver, so that no frame after
-    /// this waits for it: builds every registered shader, draws each material of the scene
-    /// (inactive objects' too) once into tiny targets of the kinds its frames draw into (the
-    /// driver finishes its lazy compiling on the first draw of a state), then draws one whole
-    /// frame into frame, which makes the frame's render targets and the interface's shaders.
-    /// Frames at each of alsoAt are drawn first: some drivers build code for a target's size
-    /// (llvmpipe: power-of-two or not), so a level switched to later would stall its first
-    /// frame. The pipeline keeps its own level.
+    /// this waits for it: PrewarmFirst, then every piece of WarmMore, then one frame at the
+    /// pipeline's own level. Every material of the scene (inactive objects' too) is drawn once
+    /// into tiny targets of the kinds its frames draw into (the driver finishes its lazy
+    /// compiling on the first draw of a state), and whole frames make the frame's render
+    /// targets and the interface's shaders. Frames at each of alsoAt are drawn too: some
+    /// drivers build code for a target's size (llvmpipe: power-of-two or not), and each
+    /// level's multisampling is a kind of target of its own, so a level switched to later
+    /// would stall its first frame. The pipeline keeps its own level.
     void Prewarm(Scene& scene, RenderTexture& frame, std::span<const QualityLevel> alsoAt = {});
+    /// The same warm-up in pieces, so that the first frame comes sooner: draws one frame at
+    /// the pipeline's own level now, which builds only what it shows, and leaves the rest
+    /// (every material for each level's kind of target, the frames at alsoAt) to WarmMore.
+    /// Until WarmMore is first called, frames warm nothing beyond what they draw.
+    void PrewarmFirst(Scene& scene, RenderTexture& frame,
+                      std::span<const QualityLevel> alsoAt = {});
+    /// One piece of what PrewarmFirst left, drawn into frame (which the next frame draws
+    /// over); false when nothing was left. The pipeline keeps its level and last counts.
+    bool WarmMore(Scene& scene, RenderTexture& frame);
+    /// Whether WarmMore has pieces left.
+    bool Warming() const { return !laterKinds.empty() || !laterLevels.empty(); }
+    /// Starts building every registered shader without waiting for the driver, which goes
+    /// on while the caller builds the world; the warm-up finishes them.
+    void StartBuildingShaders();
     /// Counts of the last Render.
     const RenderStats& LastStats() const { return last; }
 
@@ -93,7 +108,9 @@ private:
                       int screenH);
     /// Warms the shaders registered since the last call and the materials of renderers not
     /// seen yet (the live ones, or with everything also the inactive ones).
-    void WarmNew(Scene& scene, bool everything);
+    void WarmNew(Scene& scene, bool everything, int samples);
+    /// Samples of the scene target at this level.
+    static int SceneSamples(const QualityLevel& level);
     bool NeedsWarming(const Scene& scene) const;
     void Collect(Scene& scene, Camera& camera);
     bool RenderShadows(Light& sun, Camera& camera, FrameConstants& fc);
@@ -130,10 +147,20 @@ private:
     QualityLevel quality;
     std::unique_ptr<Material> shadowMaterial;
     RenderStats last;
-    // Materials already drawn once (with their shader's id and version) and how many
-    // registered shaders were warmed.
-    std::unordered_map<const Material*, uint64_t> warmed;
+    // Materials already drawn once (with their shader's id and version, and the kinds of
+    // scene target) and how many registered shaders were warmed.
+    struct Warmed {
+        uint64_t key = 0;
+        uint32_t kinds = 0;  // bit n: drawn into the scene target with n samples
+    };
+    std::unordered_map<const Material*, Warmed> warmed;
     size_t warmedShaders = 0;
+    // Render warms what is new before drawing (off for the first frame of PrewarmFirst).
+    bool warmFirst = true;
+    // What PrewarmFirst left: every material for these scene samples, then a frame at each
+    // of these levels.
+    std::vector<int> laterKinds;
+    std::vector<QualityLevel> laterLevels;
 };
 
 }  // namespace tw

@@ -341,6 +341,33 @@ step("a progress bar fills while the code and data download", async () => {
   await page.close();
 });
 
+step("without a WebGL 2 context the page says so and the game does not start", async () => {
+  page = await newPage();
+  // WebGL 2 known to the browser, but no context to be had (a blocked or lost GPU).
+  await page.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attrs) {
+      return type === "webgl2" ? null : get.call(this, type, attrs);
+    };
+  });
+  await page.setViewport(desktop);
+  await page.goto(pageUrl + "?map=0&" + nowhere, { waitUntil: "load" });
+  const said = () => page.evaluate(() => ({
+    text: document.getElementById("status").textContent,
+    shown: !document.getElementById("loading").classList.contains("done"),
+    ready: "runtimeReady" in window.twPage.timing,
+  }));
+  const expected = /^(Не удалось запустить игру: этот браузер не умеет WebGL 2|The game could not start: this browser cannot do WebGL 2)$/;
+  // Long enough for the code and data to come: the message stays, nothing starts.
+  const end = Date.now() + 3000;
+  while (Date.now() < end) {
+    const s = await said();
+    check(expected.test(s.text) && s.shown && !s.ready, `the page said ${JSON.stringify(s)}`);
+    await sleep(250);
+  }
+  await page.close();
+});
+
 step("a track opens and draws at 1280x720", async () => {
   // The full look's frame rate first, alone on the machine, to set the automatic one beside.
   const high = await newPage();
@@ -788,11 +815,14 @@ step("a new build on the host replaces the old cache whole", async () => {
   check(cacheA !== cacheB, "both builds have one cache name");
   const css = () => page.evaluate(() => fetch("page.css").then((r) => r.text()));
   host.root = arg("site-b");
-  // This visit still runs on the build it began with: every file the old one's.
+  // This visit still loads the build it began with: every file the old one's. (Once it has
+  // them all and draws, the new worker may take over at any moment, and from then on a fetch
+  // gets the new build's file; the frames right after the first carry the rest of the
+  // renderer's warm-up, so a fetch made after the first frame may well come after that.)
   await page.setViewport({ width: 480, height: 270 });
   await page.goto(hostUrl + "?" + nowhere, { waitUntil: "load" });
-  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
   check(!(await css()).includes("the next build"), "the visit that found the new build got its files");
+  await page.waitForFunction(() => window.twPage && window.twPage.timing.firstFrame, { timeout: 60000 });
   // The new worker takes over once this page runs, and only the new cache is left.
   await page.waitForFunction((b) => caches.keys().then((k) => k.length === 1 && k[0] === b), { timeout: 30000 }, cacheB);
   await page.goto(hostUrl + "?" + nowhere, { waitUntil: "load" });
