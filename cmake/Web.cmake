@@ -12,6 +12,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TW_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 include_directories(SYSTEM "${TW_WEB_PREFIX}/include")
+# libpng's zlib: pkg-config names it only among libpng's private libraries, which a static link
+# needs and pkg_check_modules leaves out.
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 # The desktop build is GCC's; clang's extra warning about a missing `override` next to
 # present ones is not one the code is held to.
 add_compile_options(-Wno-inconsistent-missing-override)
