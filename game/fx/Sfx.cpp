@@ -39,7 +39,19 @@ Sfx::~Sfx() {
 
 void Sfx::Awake() {
     I = this;
-    // The order of the builders fixes which noise each clip draws from rng.
+    for (auto& s : sources) s = GetObject()->Add<AudioSource>();
+}
+
+void Sfx::Update() {
+    // After the first frame: the synthesis is no part of the wait for it.
+    if (updated) Build();
+    updated = true;
+}
+
+void Sfx::Build() {
+    if (boing) return;
+    // The order of the builders fixes which noise each clip draws from rng, and every clip is
+    // built before the first jitter draws from it, so the sounds do not depend on when.
     boing = MakeBoing();
     thud = MakeThud();
     ding = MakeTone("ding", 0.7, {1046, 1568}, 4.5f);
@@ -48,14 +60,14 @@ void Sfx::Awake() {
     grab = MakeTone("grab", 0.3, {520, 1310, 2100}, 16, GrabGain);
     land = MakeLand();
     fanfare = MakeFanfare();
-    for (auto& s : sources) s = GetObject()->Add<AudioSource>();
 }
 
 void Sfx::OnDestroy() {
     if (I == this) I = nullptr;
 }
 
-std::vector<std::shared_ptr<const AudioClip>> Sfx::Clips() const {
+std::vector<std::shared_ptr<const AudioClip>> Sfx::Clips() {
+    Build();
     return {boing, thud, ding, click, jump, grab, land, fanfare};
 }
 
@@ -75,27 +87,35 @@ void Sfx::Play(const std::shared_ptr<const AudioClip>& clip, float vol, float pi
 }
 
 void Sfx::Boing(float speed) {
+    Build();
     Play(boing, 0.8f, std::clamp(0.75f + 0.025f * speed, 0.75f, 1.35f) * Jitter(0.04f));
 }
 void Sfx::Thud() {
+    Build();
     Play(thud, 1.0f, Jitter(0.06f));
 }
 void Sfx::Ding(float pitch) {
+    Build();
     Play(ding, 0.6f, pitch);
 }
 void Sfx::Click() {
+    Build();
     Play(click, 0.5f, Jitter(0.05f));
 }
 void Sfx::Jump() {
+    Build();
     Play(jump, 0.45f, Jitter(0.08f));
 }
 void Sfx::Grab() {
+    Build();
     Play(grab, 0.5f, Jitter(0.05f));
 }
 void Sfx::Land() {
+    Build();
     Play(land, 0.8f, Jitter(0.08f));
 }
 void Sfx::Fanfare() {
+    Build();
     Play(fanfare, 0.7f, 1.0f);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The game's sounds. The game ships no audio files: eight short clips are synthesised when the
-// component is created and played on a small pool of non-positional sources on its object.
-// Eight sources bound the polyphony; a ninth overlapping sound cuts off the oldest.
+// The game's sounds. The game ships no audio files: eight short clips are synthesised after the
+// first frame (or by the first sound, if sooner) and played on a small pool of non-positional
+// sources on its object. Eight sources bound the polyphony; a ninth overlapping sound cuts off the
+// oldest.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ public:
 
     ~Sfx() override;
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     /// Jumps, lands and hits on a trampoline bed; faster impacts sound higher.
@@ -49,7 +51,9 @@ public:
 
     /// The clips in the order they were built: boing, thud, ding, click, jump, grab, land,
     /// fanfare.
-    std::vector<std::shared_ptr<const AudioClip>> Clips() const;
+    std::vector<std::shared_ptr<const AudioClip>> Clips();
+    /// Whether the clips were synthesised yet.
+    bool Synthesised() const { return boing != nullptr; }
     /// Source i of the pool, or null once it was destroyed.
     AudioSource* Source(int i) const { return sources[size_t(i)].Get(); }
     /// Plays so far; the next one goes to source Next() mod SourceCount.
@@ -57,6 +61,8 @@ public:
 
 private:
     static bool SoundOn();
+    // Synthesises the clips once.
+    void Build();
 
     // 1 + a·(2r − 1): a random pitch factor within ±a.
     float Jitter(float a);
@@ -79,6 +85,7 @@ private:
     std::array<Ref<AudioSource>, SourceCount> sources;
     // Unsigned so that it wraps cleanly; 2^32 is a multiple of the pool size.
     uint32_t next = 0;
+    bool updated = false;
     std::shared_ptr<const AudioClip> boing, thud, ding, click, jump, grab, fanfare, land;
 };
 

@@ -98,7 +98,7 @@ protected:
         sfx = root->Add<Sfx>();
     }
 
-    const AudioClip& ClipNamed(const std::string& name) const {
+    const AudioClip& ClipNamed(const std::string& name) {
         for (auto& c : sfx->Clips())
             if (c->Name() == name) return *c;
         throw std::runtime_error("no clip " + name);
@@ -232,6 +232,35 @@ TEST_F(SfxTest, EveryCreationSynthesisesTheSameClips) {
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(a[i]->Samples(), b[i]->Samples()) << a[i]->Name();
     EXPECT_NE(ClipNamed("thud").Samples(), std::vector<float>(ClipNamed("thud").Length()));
+}
+
+// The synthesis waits for the second frame, so that the first one shows sooner; a sound asked
+// for before then builds the clips itself. Either way the clips and the jitter of the calls
+// are the ones an early synthesis gives.
+TEST_F(SfxTest, ClipsAreSynthesisedAfterTheFirstFrameOrByTheFirstSound) {
+    auto pitches = [](Sfx& s) {
+        std::vector<float> p;
+        s.Boing(10);
+        s.Thud();
+        s.Land();
+        for (int i = 0; i < 3; ++i) p.push_back(s.Source(i)->Pitch());
+        return p;
+    };
+    EXPECT_FALSE(sfx->Synthesised()) << "nothing is built as the game starts";
+    scene.RunUpdate();
+    EXPECT_FALSE(sfx->Synthesised()) << "nor for the first frame";
+    scene.RunUpdate();
+    EXPECT_TRUE(sfx->Synthesised());
+    const std::vector<float> afterFrames = pitches(*sfx);
+
+    Scene other;
+    Sfx* early = other.Create("Tumblewick")->Add<Sfx>();
+    ASSERT_FALSE(early->Synthesised());
+    EXPECT_EQ(pitches(*early), afterFrames) << "built by the first sound";
+    EXPECT_TRUE(early->Synthesised());
+    auto a = sfx->Clips(), b = early->Clips();
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i]->Samples(), b[i]->Samples()) << a[i]->Name();
 }
 
 TEST_F(SfxTest, LivesOnTheRootWithEightQuietSources) {
