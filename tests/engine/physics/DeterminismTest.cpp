@@ -1,35 +1,11 @@
 // The same scene run twice gives bit-identical bodies, and hot paths allocate nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/scene/Object.h"
 #include "tests/support/PhysicsFixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The nothrow form too (stable_sort's buffer takes it), so that every form that reaches the
-// replaced delete comes from malloc.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/ThreadAllocations.h"
 
 namespace tw {
 namespace {
@@ -92,13 +68,13 @@ TEST_F(AllocationTest, RaycastsAndSteadyStepsAllocateNothing) {
     for (int i = 0; i < 5; ++i) DynamicBox("Box", Vec3(0.2f * i, 0.5f + i, 0), Vec3(0.5f));
     Step(120);  // settled: pools and contact buffers have grown to size
     RaycastHit hits[16];
-    long before = allocations;
+    long before = test::ThreadAllocations();
     int n = Physics().Raycast(Vec3(0.4f, 10, 0), Vec3(0, -1, 0), 30, hits, 16);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::ThreadAllocations() - before, 0);
     EXPECT_GE(n, 2);
-    before = allocations;
+    before = test::ThreadAllocations();
     Step(20);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(test::ThreadAllocations() - before, 0);
 }
 
 }  // namespace
